@@ -1,0 +1,20 @@
+#pragma once
+// Windows-1251, the byte encoding of every file and stored text of the system.
+// Conversion is table-driven so it never depends on the machine's locale.
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace cp1251 {
+
+// Bytes in Windows-1251 -> text. Every byte maps (0x98, unassigned, becomes U+FFFD).
+QString decode(std::string_view bytes);
+
+// Text -> bytes in Windows-1251. Characters without a code become '?'.
+std::string encode(const QString& text);
+
+// One character; returns false when it has no code in Windows-1251.
+bool encodeChar(char32_t ch, unsigned char& out);
+char32_t decodeChar(unsigned char b);
+
+}  // namespace cp1251

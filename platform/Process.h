@@ -1,0 +1,28 @@
+#pragma once
+// Process services: the single-instance lock, the restart in place and the immediate exit.
+#include <string>
+
+namespace plat {
+
+// Remembers the program's arguments for restartInPlace().
+void rememberArguments(int argc, char** argv);
+
+// Takes the per-user lock of that name (a file lock in the runtime folder, released when the
+// process dies, not inherited by a restarted program). False when another process holds it.
+bool acquireInstanceLock(const std::string& name);
+void releaseInstanceLock();
+
+// Replaces the running program by a fresh start of the same file with the same arguments.
+[[noreturn]] void restartInPlace();
+
+// Ends the process at once with the code; no shut-down processing runs.
+[[noreturn]] void exitNow(int code);
+
+// Where a test sees exitNow/restartInPlace instead of the process ending (throws ProcessExit).
+struct ProcessExit {
+    int code;
+    bool restart;
+};
+void setExitThrows(bool on);
+
+}  // namespace plat
