@@ -1,0 +1,90 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace plat {
+
+namespace {
+
+class QtMessages : public MessageService {
+public:
+    Answer message(const QString& text, const QString& caption, Buttons buttons, Icon icon) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(caption.isEmpty() ? applicationTitle() : caption);
+        box.setText(text);
+        switch (icon) {
+            case Icon::Information: box.setIcon(QMessageBox::Information); break;
+            case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+            case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+            case Icon::Question: box.setIcon(QMessageBox::Question); break;
+            case Icon::None: break;
+        }
+        if (buttons == Buttons::YesNo) {
+            QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+            QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+            box.setDefaultButton(yes);
+            box.setEscapeButton(no);
+            box.exec();
+            return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+        }
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.exec();
+        return Answer::Ok;
+    }
+
+    int execModal(QDialog& dialog) override { return dialog.exec(); }
+};
+
+MessageService* g_service = nullptr;
+QString g_title = QStringLiteral("Lorvane");
+
+QtMessages& qtMessages() {
+    static QtMessages m;
+    return m;
+}
+
+}  // namespace
+
+MessageService& messages() { return g_service ? *g_service : qtMessages(); }
+void setMessages(MessageService* s) { g_service = s; }
+
+void setApplicationTitle(const QString& title) { g_title = title; }
+QString applicationTitle() { return g_title; }
+
+void showMessage(const QString& text) { messages().message(text, QString(), Buttons::Ok, Icon::None); }
+
+bool askYesNo(const QString& text, const QString& caption) {
+    return messages().message(text, caption, Buttons::YesNo, Icon::Question) == Answer::Yes;
+}
+
+Answer messageBox(const QString& text, const QString& caption, Buttons buttons, Icon icon) {
+    return messages().message(text, caption, buttons, icon);
+}
+
+int execModal(QDialog& dialog) { return messages().execModal(dialog); }
+
+Answer ScriptedMessages::message(const QString& text, const QString& caption, Buttons buttons, Icon) {
+    shown.push_back({text, caption, buttons});
+    if (buttons == Buttons::Ok) return Answer::Ok;
+    if (answers.empty()) return Answer::No;
+    Answer a = answers.front();
+    answers.erase(answers.begin());
+    return a == Answer::Yes ? Answer::Yes : Answer::No;
+}
+
+int ScriptedMessages::execModal(QDialog& dialog) {
+    modalTitles.push_back(dialog.windowTitle());
+    if (onModal) return onModal(dialog);
+    return QDialog::Rejected;
+}
+
+QStringList ScriptedMessages::texts() const {
+    QStringList l;
+    for (auto& s : shown) l << s.text;
+    return l;
+}
+
+}  // namespace plat

@@ -1,0 +1,71 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+
+namespace {
+std::vector<std::string> g_args;
+int g_lockFd = -1;
+bool g_throws = false;
+
+std::string lockDir() {
+    if (const char* d = std::getenv("LORVANE_LOCK_DIR"); d && *d) return d;
+    if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) return d;
+    return "/tmp";
+}
+}  // namespace
+
+void rememberArguments(int argc, char** argv) {
+    g_args.assign(argv, argv + argc);
+}
+
+bool acquireInstanceLock(const std::string& name) {
+    if (g_lockFd >= 0) return true;
+    // Per user: the user id is part of the name; the lock dies with the process.
+    std::string path = lockDir() + "/lorvane-" + std::to_string(::getuid()) + "-" + name + ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    g_lockFd = fd;
+    return true;
+}
+
+void releaseInstanceLock() {
+    if (g_lockFd < 0) return;
+    ::flock(g_lockFd, LOCK_UN);
+    ::close(g_lockFd);
+    g_lockFd = -1;
+}
+
+void setExitThrows(bool on) { g_throws = on; }
+
+void restartInPlace() {
+    if (g_throws) throw ProcessExit{0, true};
+    std::fflush(nullptr);
+    std::vector<char*> argv;
+    for (auto& a : g_args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    releaseInstanceLock();  // the fresh start takes it again
+    ::execv("/proc/self/exe", argv.data());
+    std::perror("restart");
+    ::_exit(1);
+}
+
+void exitNow(int code) {
+    if (g_throws) throw ProcessExit{code, false};
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+}  // namespace plat
