@@ -27,10 +27,14 @@ void rememberArguments(int argc, char** argv) {
     g_args.assign(argv, argv + argc);
 }
 
+std::string instanceLockPath(const std::string& name) {
+    // Per user: the user id is part of the name; the lock dies with the process.
+    return lockDir() + "/lorvane-" + std::to_string(::getuid()) + "-" + name + ".lock";
+}
+
 bool acquireInstanceLock(const std::string& name) {
     if (g_lockFd >= 0) return true;
-    // Per user: the user id is part of the name; the lock dies with the process.
-    std::string path = lockDir() + "/lorvane-" + std::to_string(::getuid()) + "-" + name + ".lock";
+    std::string path = instanceLockPath(name);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -11,6 +11,8 @@ void rememberArguments(int argc, char** argv);
 // process dies, not inherited by a restarted program). False when another process holds it.
 bool acquireInstanceLock(const std::string& name);
 void releaseInstanceLock();
+// The lock file behind a name (per user, in the runtime folder).
+std::string instanceLockPath(const std::string& name);
 
 // Replaces the running program by a fresh start of the same file with the same arguments.
 [[noreturn]] void restartInPlace();
