@@ -168,12 +168,15 @@ private:
                     st->cv.notify_all();
                 },
                 Qt::QueuedConnection);
+            // The 1 ms pause runs while the window thread handles the cycle; the next cycle starts
+            // only once the handler has returned. Waking this thread from the handler would cost
+            // a context switch in every cycle.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             {
                 std::unique_lock<std::mutex> lk(st->m);
                 st->cv.wait(lk, [&] { return st->cancelled || st->done >= id; });
                 if (st->cancelled || st->failed) break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         st->running = false;
     }

@@ -142,14 +142,15 @@ public:
         errors = 0;
         stat = ComStat{};
         if (fd_ < 0) return false;
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 0) < 0 && errno != EINTR) return false;
-        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;  // unplugged or closed
+        // The loop asks a thousand times a second: a hang-up is looked for in every eighth call only.
+        if ((++calls_ & 7) == 0) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 0) < 0 && errno != EINTR) return false;
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;  // unplugged or closed
+        }
         int n = 0;
         if (::ioctl(fd_, FIONREAD, &n) != 0) return false;
         stat.inQueue = n > 0 ? static_cast<uint32_t>(n) : 0;
-        int out = 0;
-        if (::ioctl(fd_, TIOCOUTQ, &out) == 0 && out > 0) stat.outQueue = static_cast<uint32_t>(out);
         if (haveCounts_) {
             serial_icounter_struct now{};
             if (::ioctl(fd_, TIOCGICOUNT, &now) == 0) {
@@ -166,7 +167,11 @@ public:
 
     uint32_t modemStatus() override {
         int bits = 0;
-        if (fd_ < 0 || ::ioctl(fd_, TIOCMGET, &bits) != 0) return 0;
+        if (fd_ < 0 || !haveModem_) return 0;
+        if (::ioctl(fd_, TIOCMGET, &bits) != 0) {
+            if (errno == ENOTTY || errno == EINVAL) haveModem_ = false;  // no modem lines (a pseudo-terminal)
+            return 0;
+        }
         uint32_t s = 0;
         if (bits & TIOCM_CTS) s |= 0x10;
         if (bits & TIOCM_DSR) s |= 0x20;
@@ -204,6 +209,8 @@ private:
     std::string path_;
     int fd_ = -1;
     bool haveCounts_ = false;
+    bool haveModem_ = true;
+    unsigned calls_ = 0;
     serial_icounter_struct counts_{};
 };
 
