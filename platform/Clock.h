@@ -28,6 +28,7 @@ struct ReadCycle {
     ComStat stat;
     uint32_t errors = 0;
     uint32_t modemStatus = 0;
+    int64_t atUs = 0;  // monotonic time the cycle was read, for response timing
 };
 
 // A running reading loop; stop() guarantees that no delivery starts after it returns, and it never
