@@ -16,7 +16,7 @@ struct MainTimers {
           ActivLorvane(1000, false, c),
           TimerTest(200, false, c),
           TimerClock(10000, true, c),
-          PauseSave(10000, false, c),
+          PauseSave(2, false, c),
           AllowArchiv(10000, false, c),
           TimerBreak(600000, false, c) {}
 

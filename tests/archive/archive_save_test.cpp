@@ -1,0 +1,394 @@
+// Saving an examination on SQLite and on PostgreSQL: what is stored and read back, the patient
+// lookup, texts, failures at every step, the guard timers, and two workstations at once.
+#include "tests/archive/archive_env.h"
+
+#include "main/ResultText.h"
+#include "platform/Dialogs.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace lv;
+using namespace lvtest;
+
+namespace {
+
+class ArchiveSaveTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        std::string skip;
+        archive = TestArchive::create(GetParam(), &skip);
+        if (!archive) GTEST_SKIP() << skip;
+        plat::setMessages(&messages);
+        exam.fill();
+    }
+    void TearDown() override { plat::setMessages(nullptr); }
+
+    std::unique_ptr<ArchiveSave> makeSave() {
+        auto s = std::make_unique<ArchiveSave>(exam.bindings(), archive->dataSource());
+        s->now = [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)); };
+        return s;
+    }
+
+    struct Record {
+        qint64 patient = 0, od = 0, os = 0;
+        QString saveData, type;
+        bool deleted = true;
+    };
+    std::vector<Record> records() {
+        std::vector<Record> out;
+        plat::DbQuery q(archive->admin());
+        EXPECT_TRUE(q.exec(QStringLiteral("select * from LorvaneRecord order by RECORDOD"), {})) << q.lastError().toStdString();
+        while (q.next())
+            out.push_back({q.integer(QStringLiteral("lorvanenam")), q.integer(QStringLiteral("RecordOD")),
+                           q.integer(QStringLiteral("RECORDOS")), q.text(QStringLiteral("SAVEDATA")),
+                           q.text(QStringLiteral("TYPELOR")), q.boolean(QStringLiteral("ISDELETED"))});
+        return out;
+    }
+    struct Patient {
+        QString family, first, last, sex, card, type;
+        qint64 year = 0;
+        bool deleted = true;
+    };
+    Patient patient(qint64 id) {
+        Patient p;
+        plat::DbQuery q(archive->admin());
+        EXPECT_TRUE(q.exec(QStringLiteral("select * from LorvaneName where LORVANENAM=?"), {id}));
+        EXPECT_TRUE(q.next()) << id;
+        p.family = q.text(QStringLiteral("FAMILY"));
+        p.first = q.text(QStringLiteral("FIRSTNAME"));
+        p.last = q.text(QStringLiteral("LASTNAME"));
+        p.sex = q.text(QStringLiteral("SEX"));
+        p.card = q.text(QStringLiteral("NUMBERCART"));
+        p.type = q.text(QStringLiteral("TYPELOR"));
+        p.year = q.integer(QStringLiteral("BIRTHDAY"));
+        p.deleted = q.boolean(QStringLiteral("ISDELETED"));
+        return p;
+    }
+    StoredEyeRow eyeRow(uint8_t eye, qint64 key) {
+        StoredEyeRow row;
+        QString error;
+        EXPECT_TRUE(readEyeRow(archive->admin(), eye, key, row, &error)) << error.toStdString();
+        EXPECT_TRUE(row.found);
+        return row;
+    }
+
+    std::unique_ptr<TestArchive> archive;
+    plat::ScriptedMessages messages;
+    ExamFixture exam;
+};
+
+TEST_P(ArchiveSaveTest, BothEyesSavedAndReadBackFieldForField) {
+    auto save = makeSave();
+    // The right eye was examined with another method than the left one.
+    exam.state.currentMethodCaption = QStringLiteral("Макула");
+    save->rememberEyeMethod(kEyeOD);
+    exam.state.currentMethodCaption = QStringLiteral("Глаукома");
+    save->rememberEyeMethod(kEyeOS);
+    exam.fullOD[pointIndex(0, 60)].examined = 1;  // a point the save never stores as examined
+    ResultSet expectOD = exam.fullOD, expectOS = exam.fullOS;
+    clearUnsavedPoints(kDeviceFull, expectOD, expectOS);
+
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+    EXPECT_TRUE(messages.shown.empty());
+
+    const auto recs = records();
+    ASSERT_EQ(recs.size(), 1u);
+    const Record& r = recs[0];
+    EXPECT_EQ(r.patient, save->lastKeys().patient);
+    EXPECT_EQ(r.od, save->lastKeys().od);
+    EXPECT_EQ(r.os, save->lastKeys().os);
+    EXPECT_EQ(r.saveData, QStringLiteral("07.03.2026 9:05:03"));
+    EXPECT_EQ(r.type, QStringLiteral("П"));
+    EXPECT_FALSE(r.deleted);
+
+    const Patient p = patient(r.patient);
+    EXPECT_EQ(p.family, QStringLiteral("Иванов"));
+    EXPECT_EQ(p.first, QStringLiteral("Иван"));
+    EXPECT_EQ(p.last, QStringLiteral("Петрович"));
+    EXPECT_EQ(p.year, 1950);
+    EXPECT_EQ(p.sex, QStringLiteral("М"));
+    EXPECT_EQ(p.card, QStringLiteral("К-17"));
+    EXPECT_EQ(p.type, QStringLiteral("П"));
+    EXPECT_FALSE(p.deleted);
+
+    const struct { uint8_t eye; qint64 key; const ResultSet& expect; int bright, f0, losses, checks; const char* method; const char* comment; } eyes[] = {
+        {kEyeOD, r.od, expectOD, 17, 5, 3, 12, "Макула", "Норма OD"},
+        {kEyeOS, r.os, expectOS, 21, 1, 1, 9, "Глаукома", "Скотома OS"},
+    };
+    for (const auto& e : eyes) {
+        SCOPED_TRACE(e.eye == kEyeOD ? "OD" : "OS");
+        const StoredEyeRow row = eyeRow(e.eye, e.key);
+        EXPECT_EQ(row.resultText.size(), 2809);
+        EXPECT_EQ(row.bright, e.bright);
+        EXPECT_EQ(row.bright1, exam.state.fluctuation[e.f0]);
+        EXPECT_EQ(row.bright2, exam.state.fluctuation[e.f0 + 1]);
+        EXPECT_EQ(row.bright3, exam.state.fluctuation[e.f0 + 2]);
+        EXPECT_EQ(row.bright4, exam.state.fluctuation[e.f0 + 3]);
+        EXPECT_EQ(row.blindsz, e.losses);
+        EXPECT_EQ(row.blind, e.checks);
+        EXPECT_EQ(row.typeMeas, QString::fromUtf8(e.method));
+        EXPECT_EQ(row.comment, QString::fromUtf8(e.comment));
+        ResultSet back{};
+        const DecodeOutcome d = decodeResultText(row.resultText, back);
+        EXPECT_TRUE(d.ok);
+        EXPECT_TRUE(d.complete);
+        for (int i = 0; i < kPoints; ++i) {
+            EXPECT_EQ(back[i].examined, e.expect[i].examined) << i;
+            EXPECT_EQ(back[i].resultClass, e.expect[i].resultClass) << i;
+            EXPECT_EQ(back[i].reactionTime, e.expect[i].reactionTime) << i;
+        }
+    }
+    // The stored arrays carry what was saved.
+    EXPECT_EQ(exam.fullOD[pointIndex(0, 60)].examined, 0);
+}
+
+TEST_P(ArchiveSaveTest, OneEyeShortDeviceBlanksAndQuotes) {
+    exam.state.deviceType = kDeviceShort;
+    exam.state.osComplete = 0;
+    exam.state.initialLevelOD[0] = 0;  // no initial phase: no start level is stored
+    exam.state.currentMethodCaption.clear();
+    exam.shortOD = exam.fullOD;
+    exam.shortOS = exam.fullOS;
+    exam.setPatient(QStringLiteral("  О'Брайен \"Ёж\"  "), QStringLiteral("Д'Артаньян"), 1984, QStringLiteral("Ж"));
+    exam.boxes.parent.clear();
+    exam.boxes.card.clear();
+    exam.boxes.conclusionOS.clear();
+    exam.boxes.conclusionOD = QString(300, QChar(0x0416));  // longer than its column
+    auto save = makeSave();
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+
+    const Record r = records().at(0);
+    EXPECT_EQ(r.type, QStringLiteral("С"));
+    const Patient p = patient(r.patient);
+    EXPECT_EQ(p.family, QStringLiteral("О'Брайен \"Ёж\""));
+    EXPECT_EQ(p.first, QStringLiteral("Д'Артаньян"));
+    EXPECT_EQ(p.last, QStringLiteral(" "));
+    EXPECT_EQ(p.card, QStringLiteral(" "));
+    EXPECT_EQ(p.type, QStringLiteral("П"));  // the patient row is always "П"
+    const StoredEyeRow od = eyeRow(kEyeOD, r.od), os = eyeRow(kEyeOS, r.os);
+    EXPECT_EQ(od.bright, 0);
+    EXPECT_EQ(od.typeMeas, QStringLiteral(" "));
+    EXPECT_EQ(od.comment, QString(255, QChar(0x0416)));
+    EXPECT_EQ(os.comment, QStringLiteral(" "));
+    ResultSet back{};
+    const DecodeOutcome d = decodeResultText(os.resultText, back);
+    EXPECT_TRUE(d.ok);
+    EXPECT_TRUE(d.complete);  // its points were examined, only their classes are not kept
+    for (int i = 0; i < kPoints; ++i) ASSERT_EQ(back[i].resultClass, 0) << i;
+    for (const PointResult& x : exam.shortOS) ASSERT_EQ(x.resultClass, 0);
+
+    // Typed again exactly as stored, the quoted patient is found, not stored twice.
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), 1);
+    EXPECT_FALSE(save->lastKeys().newPatient);
+}
+
+TEST_P(ArchiveSaveTest, ExistingPatientFoundIgnoringCyrillicCase) {
+    // Stored: Иванов Иван 1950 М (key 1), a deleted twin, and a second match (key 3).
+    ASSERT_TRUE(archive->exec(QStringLiteral(
+        "insert into LorvaneName (FAMILY, FIRSTNAME, LASTNAME, BIRTHDAY, SEX, NUMBERCART, TYPELOR, ISDELETED) values "
+        "('Иванов', 'Иван', 'Старое', 1950, 'М', '111', 'П', false), "
+        "('ИВАНОВ', 'ИВАН', ' ', 1950, 'М', ' ', 'П', true), "
+        "('ИВАНОВ', 'иван', ' ', 1950, 'М', ' ', 'П', false)")));
+    auto save = makeSave();
+    struct Case { const char* surname; const char* first; int year; const char* sex; bool found; };
+    const Case cases[] = {
+        {"иванов", "иван", 1950, "М", true},
+        {" ИваНОВ ", "ИВАН", 1950, "М", true},
+        {"Иванов", "Пётр", 1950, "М", false},
+        {"Иванов", "Иван", 1951, "М", false},
+        {"Иванов", "Иван", 1950, "Ж", false},
+        {"Иванова", "Иван", 1950, "М", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.surname + std::string(" ") + c.first + " " + c.sex);
+        const qint64 before = archive->count(QStringLiteral("LorvaneName"));
+        exam.setPatient(QString::fromUtf8(c.surname), QString::fromUtf8(c.first), c.year, QString::fromUtf8(c.sex));
+        exam.boxes.parent = QStringLiteral("Новое");
+        exam.boxes.card = QStringLiteral("999");
+        ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+        if (c.found) {
+            EXPECT_EQ(save->lastKeys().patient, 1);  // the first match
+            EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), before);
+        } else {
+            EXPECT_TRUE(save->lastKeys().newPatient);
+            EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), before + 1);
+        }
+    }
+    const Patient first = patient(1);
+    EXPECT_EQ(first.last, QStringLiteral("Старое"));  // an existing patient is not changed
+    EXPECT_EQ(first.card, QStringLiteral("111"));
+    EXPECT_EQ(records().size(), std::size(cases));
+}
+
+TEST_P(ArchiveSaveTest, MissingPatientDataStopsBeforeTheDatabase) {
+    auto save = makeSave();
+    const QString before = archive->dump();
+    for (int field = 0; field < 5; ++field) {
+        exam.fill();
+        if (field == 0) exam.boxes.family.clear();
+        if (field == 1) exam.boxes.name.clear();
+        if (field == 2) exam.patient.birthYear = 0;
+        if (field == 3) exam.patient.sex.clear();
+        if (field == 4) { exam.boxes.family = QStringLiteral("   "); exam.patient.surname.clear(); }
+        messages.shown.clear();
+        EXPECT_EQ(save->SaveToArchive(), SaveOutcome::NoPatientData) << field;
+        EXPECT_EQ(messages.texts(), QStringList{save_msg::kNoPatient}) << field;
+    }
+    EXPECT_EQ(archive->dump(), before);
+}
+
+// A failure at any step leaves the archive exactly as it was and shows that step's message.
+TEST_P(ArchiveSaveTest, FailureAtEachStepLeavesTheArchiveUnchanged) {
+    {
+        auto first = makeSave();
+        ASSERT_EQ(first->SaveToArchive(), SaveOutcome::Saved);  // some rows to keep
+    }
+    struct Case { const char* what; SaveStep at; bool drop; const char* table; bool newPatient; QString message; };
+    const Case cases[] = {
+        {"unreachable data source", SaveStep::Connect, false, nullptr, true, save_msg::kLookup},
+        {"no LorvaneName", SaveStep::Lookup, false, "LorvaneName", true, save_msg::kLookup},
+        {"no LorvaneDataOD", SaveStep::WriteOD, false, "LorvaneDataOD", true, save_msg::kWriteOD},
+        {"no LorvaneDataOS", SaveStep::WriteOS, false, "LorvaneDataOS", true, save_msg::kWriteOS},
+        {"no LorvaneRecord", SaveStep::InsertRecord, false, "LorvaneRecord", true, save_msg::kInsertRecord},
+        {"link lost before the lookup", SaveStep::Lookup, true, nullptr, true, save_msg::kLookup},
+        {"link lost before OD", SaveStep::WriteOD, true, nullptr, true, save_msg::kWriteOD},
+        {"link lost before OS", SaveStep::WriteOS, true, nullptr, true, save_msg::kWriteOS},
+        {"link lost before the patient", SaveStep::InsertPatient, true, nullptr, true, save_msg::kInsertPatient},
+        {"link lost before the record", SaveStep::InsertRecord, true, nullptr, false, save_msg::kInsertRecord},
+        {"link lost before the commit", SaveStep::Commit, true, nullptr, true, save_msg::kCommit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.newPatient) exam.setPatient(QStringLiteral("Сидоров"), QStringLiteral("Олег"), 1971, QStringLiteral("М"));
+        else exam.fill();
+        const QString before = archive->dump();
+        if (c.table) {
+            ASSERT_TRUE(archive->exec(QStringLiteral("alter table %1 rename to Hidden").arg(QLatin1String(c.table))));
+        }
+        auto save = makeSave();
+        if (c.at == SaveStep::Connect) save->setDataSource(QStringLiteral("NoSuchLorvaneSource"));
+        bool reached = false;
+        save->beforeStep = [&](SaveStep s, plat::Db& db) {
+            if (s != c.at) return;
+            reached = true;
+            if (c.drop) archive->dropConnection(db);
+        };
+        messages.shown.clear();
+        EXPECT_EQ(save->SaveToArchive(), SaveOutcome::Failed);
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        if (c.table) {
+            ASSERT_TRUE(archive->exec(QStringLiteral("alter table Hidden rename to %1").arg(QLatin1String(c.table))));
+        }
+        EXPECT_EQ(archive->dump(), before);
+    }
+    // And the archive still takes the next save.
+    exam.fill();
+    auto save = makeSave();
+    EXPECT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
+    EXPECT_EQ(records().size(), 2u);
+}
+
+TEST_P(ArchiveSaveTest, TwoWorkstationsSavingAtOnceLinkTheirOwnRows) {
+    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a shared archive is PostgreSQL";
+    const char* bin = std::getenv("LORVANE_BINARY_DIR");
+    ASSERT_NE(bin, nullptr);
+    const QString worker = QString::fromLocal8Bit(bin) + QStringLiteral("/tests/archive/archive_save_worker");
+    const int saves = 100;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (const char* tag : {"A", "B", "C"}) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(worker, {archive->dataSource(), QString::fromLatin1(tag), QString::number(saves)});
+        ASSERT_TRUE(p->waitForStarted(10000));
+        procs.push_back(std::move(p));
+    }
+    for (auto& p : procs) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    // Every record: patient, right eye and left eye carry the same save's tag.
+    plat::DbQuery q(archive->admin());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "select n.FAMILY, n.FIRSTNAME, d.COMMENTOD, s.COMMENTOS, d.TYPEMEAS as MOD, s.TYPEMEAS as MOS "
+        "from LorvaneRecord r join LorvaneName n on n.LORVANENAM=r.LORVANENAM "
+        "join LorvaneDataOD d on d.RECORDOD=r.RECORDOD join LorvaneDataOS s on s.RECORDOS=r.RECORDOS"), {}));
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString od = q.text(QStringLiteral("COMMENTOD")), os = q.text(QStringLiteral("COMMENTOS"));
+        // COMMENTOD "A-17-OD": save 17 of worker A, patient A(17 % 5).
+        const QStringList f = od.split(QLatin1Char('-'));
+        ASSERT_EQ(f.size(), 3) << od.toStdString();
+        EXPECT_EQ(os, f[0] + QLatin1Char('-') + f[1] + QStringLiteral("-OS"));
+        EXPECT_EQ(q.text(QStringLiteral("MOD")), f[0] + f[1]);
+        EXPECT_EQ(q.text(QStringLiteral("MOS")), f[0] + f[1]);
+        EXPECT_EQ(q.text(QStringLiteral("FAMILY")), QStringLiteral("Пациент") + f[0]);
+        EXPECT_EQ(q.text(QStringLiteral("FIRSTNAME")), QStringLiteral("N%1").arg(f[1].toInt() % 5));
+    }
+    EXPECT_EQ(rows, 3 * saves);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneRecord")), 3 * saves);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneDataOD")), 3 * saves);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), 3 * 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveSaveTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return std::string(engineName(info.param)); });
+
+// The two buttons and the two guard timers, on the virtual clock.
+TEST(ArchiveSaveGuards, ButtonsHiddenDuringAndTenSecondsAfterEverySave) {
+    std::string skip;
+    auto archive = TestArchive::create(Engine::Sqlite, &skip);
+    ASSERT_TRUE(archive) << skip;
+    plat::VirtualClock vc;
+    plat::ScriptedMessages messages;
+    plat::setMessages(&messages);
+    ExamFixture exam(vc);
+    exam.fill();
+    ArchiveSave save(exam.bindings(), archive->dataSource());
+    EXPECT_EQ(exam.timers.PauseSave.interval(), 2);
+    EXPECT_FALSE(exam.timers.PauseSave.enabled());
+
+    // No eye complete: the message, and no timer is armed.
+    exam.state.odComplete = exam.state.osComplete = 0;
+    save.SaveButtonClick();
+    EXPECT_EQ(messages.texts(), QStringList{save_msg::kNoExam});
+    EXPECT_FALSE(exam.timers.PauseSave.enabled());
+    vc.advance(100);
+    EXPECT_TRUE(exam.buttonsShown.empty());
+
+    // A press, and a second one before the first tick: one save.
+    exam.state.odComplete = 1;
+    messages.shown.clear();
+    save.SaveButtonClick();
+    save.SaveButtonClick();
+    vc.advance(1);
+    EXPECT_EQ(exam.buttonsShown, std::vector<bool>{false});
+    vc.advance(10);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneRecord")), 1);
+    EXPECT_TRUE(exam.timers.AllowArchiv.enabled());
+    vc.advance(9980);
+    EXPECT_EQ(exam.buttonsShown, std::vector<bool>{false});
+    vc.advance(20);
+    EXPECT_EQ(exam.buttonsShown, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(exam.timers.AllowArchiv.enabled());
+    EXPECT_EQ(exam.timers.PauseSave.interval(), 2);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // A failed save brings the buttons back after 10 s as well.
+    save.setDataSource(QStringLiteral("NoSuchLorvaneSource"));
+    save.SaveButtonClick();
+    vc.advance(20);
+    EXPECT_EQ(messages.texts(), QStringList{save_msg::kLookup});
+    vc.advance(9990);
+    EXPECT_EQ(exam.buttonsShown.back(), true);
+    EXPECT_EQ(exam.buttonsShown.size(), 4u);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneRecord")), 1);
+    plat::setMessages(nullptr);
+}
+
+}  // namespace

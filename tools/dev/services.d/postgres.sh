@@ -1,0 +1,59 @@
+# Sourced by tools/dev/test.sh (bash, set -euo pipefail): a private PostgreSQL server for the
+# archive tests, on a local socket only, with a private ODBC data source for it.
+# Exports LORVANE_TEST_PG_DSN (data source name), ODBCSYSINI and ODBCINI; the archive tests that
+# need PostgreSQL skip when LORVANE_TEST_PG_DSN is unset. Stops the server when the shell exits.
+# Nothing is installed here (tools/dev/deps.sh does that). Set LORVANE_NO_PG=1 to run without it.
+lorvane_pg_start() {
+  local bin port dir run
+  bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1 || true)
+  if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
+    echo "postgres.sh: no PostgreSQL server found; PostgreSQL tests will be skipped" >&2
+    return 0
+  fi
+  run=()
+  if [ "$(id -u)" -eq 0 ]; then run=(runuser -u postgres --); fi
+  port=${LORVANE_PG_PORT:-54329}
+  dir=$(mktemp -d /tmp/lorvane-pg.XXXXXX)
+  chmod 755 "$dir"
+  mkdir "$dir/data" "$dir/sock" "$dir/odbc"
+  if [ "$(id -u)" -eq 0 ]; then chown -R postgres "$dir/data" "$dir/sock"; touch "$dir/log"; chown postgres "$dir/log"; fi
+  "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+    || "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 >"$dir/initdb.log" 2>&1
+  "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
+    -o "-k $dir/sock -c listen_addresses='' -p $port -c fsync=off -c max_connections=50" start >/dev/null
+  LORVANE_PG_DIR=$dir
+  LORVANE_PG_BIN=$bin
+  # Keep a stop another service registered before us.
+  local prev
+  prev=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
+  trap "lorvane_pg_stop${prev:+; $prev}" EXIT
+  "${run[@]}" "$bin/psql" -q -h "$dir/sock" -p "$port" -U postgres -c "create database lorvane" >/dev/null
+  # A private ODBC configuration: the machine's drivers, our data sources.
+  cp /etc/odbcinst.ini "$dir/odbc/odbcinst.ini"
+  cat > "$dir/odbc/odbc.ini" <<INI
+[LorvaneTestPG]
+Driver=PostgreSQL Unicode
+Servername=$dir/sock
+Port=$port
+Database=lorvane
+Username=postgres
+BoolsAsChar=0
+UseServerSidePrepare=1
+INI
+  chmod -R a+rX "$dir/odbc"
+  export ODBCSYSINI="$dir/odbc"
+  export ODBCINI="$dir/odbc/odbc.ini"
+  export LORVANE_TEST_PG_DSN=LorvaneTestPG
+  export LORVANE_TEST_PG_SOCKET="$dir/sock"
+  export LORVANE_TEST_PG_PORT="$port"
+  echo "postgres.sh: PostgreSQL on $dir/sock port $port, data source $LORVANE_TEST_PG_DSN" >&2
+}
+lorvane_pg_stop() {
+  if [ -n "${LORVANE_PG_DIR:-}" ] && [ -d "$LORVANE_PG_DIR/data" ]; then
+    local run=()
+    if [ "$(id -u)" -eq 0 ]; then run=(runuser -u postgres --); fi
+    "${run[@]}" "$LORVANE_PG_BIN/pg_ctl" -D "$LORVANE_PG_DIR/data" -m fast -w stop >/dev/null 2>&1 || true
+    rm -rf "$LORVANE_PG_DIR"
+  fi
+}
+if [ "${LORVANE_NO_PG:-0}" != 1 ]; then lorvane_pg_start; fi
