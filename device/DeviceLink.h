@@ -1,0 +1,104 @@
+#pragma once
+// The device link of the main window: the commands to the perimeter, the parser of its answers
+// with the response cycle of an examination, link supervision (port file, opening, re-creation,
+// first-answer poll, watchdog) and the LED test. It works on the main window's records and timers
+// and reaches the window's controls and the examination through DeviceHost.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "common/ExamState.h"
+#include "device/ComPort.h"
+#include "main/MainTimers.h"
+
+namespace lv {
+
+class DeviceHost {
+public:
+    virtual ~DeviceHost() = default;
+    // The examination.
+    virtual void NextStep() = 0;
+    virtual void FinishExamination() = 0;
+    virtual void ResetCurrentEye() = 0;
+    // The stimulus duration and the response window of a stimulus shown now (item of the stimulus
+    // times as shown).
+    virtual int StimulusDurationMs() = 0;
+    virtual int ResponseWindowMs() = 0;
+    // Controls of the main window: SpeedButton1 (device test), 11 (start), 12 (pause), 13 (stop).
+    virtual void SetSpeedButtonEnabled(int number, bool enabled) = 0;
+    virtual void SetSpeedButtonVisible(int number, bool visible) = 0;
+    virtual void EnablePanels() = 0;
+    virtual void DisablePanels() = 0;
+    // The chart.
+    virtual void RedrawChart() = 0;
+    virtual void DrawPointMarkers(bool showResults) = 0;
+    virtual void DrawPointMarker(int index, int code) = 0;
+    // Clear the chart and draw its empty frame (geometry, point positions, rings, meridians).
+    virtual void DrawEmptyChart() = 0;
+    // The device test window: whether it is the active window, and its button indicator.
+    virtual bool TestWindowActive() = 0;
+    virtual void SetTestIndicator(bool on) = 0;
+};
+
+enum class LinkOpen { NoPortNumber, NotOpened, Opened };
+
+class DeviceLink {
+public:
+    static constexpr int kWatchdogCode = 1010101;
+
+    DeviceLink(ExamState& state, PointStates& workingMask, MainTimers& timers, DeviceHost& host);
+    ~DeviceLink();
+
+    // Folder of NumberComPort.cfg; empty: the current folder.
+    void SetFolder(const QString& folder) { folder_ = folder; }
+
+    // Commands.
+    void Send(uint8_t b);
+    void ShowStimulus(uint8_t sector, uint8_t point, uint8_t level);
+    bool LampOff();
+    void WorkLamp();  // TimerLight expired
+    void SendFixationMark(int type);
+    void SendGreeting();  // '1' 'r' '0' 'k'
+
+    // The read handler bound to the port.
+    void OnDeviceData(const char* buffer, int count, plat::ComStat stat, uint32_t errors, uint32_t modemStatus);
+
+    // Link supervision.
+    int ReadPortNumber();
+    LinkOpen OpenLink(bool atStartUp, int errorCode = 0);
+    void ReopenPort(int errorCode);
+    void ActivLorvaneTimer();
+    void ControlLorvane();
+    void ClosePort();  // shut-down: destroys the port
+    TComPort* Port() { return port_.get(); }
+
+    // LED test.
+    void ToggleLedTest();
+    void TestLorvane();
+    void SpeedButton1Click();
+
+    // Reaction time of the last stimulus: from the status byte that acknowledged the lamp to the
+    // first one showing the press; 2000 when it was not answered.
+    int LastReactionMs() const;
+
+private:
+    void ResponseCycle(uint8_t status);
+    QString portFile() const;
+
+    ExamState& s_;
+    LinkFlags& f_;
+    PointStates& mask_;
+    MainTimers& t_;
+    DeviceHost& host_;
+    QString folder_;
+    std::unique_ptr<TComPort> port_;
+
+    // Watchdog bookkeeping: read calls and status bytes since its last tick.
+    int callsSinceTick_ = 0;
+    int statusSinceTick_ = 0;
+    // Response timing.
+    int64_t lampAckUs_ = -1;
+    int64_t pressUs_ = -1;
+};
+
+}  // namespace lv
