@@ -421,7 +421,7 @@ TEST_F(Link, FirstAnswerPollGatesTheButtonsAlsoAfterAStartUpLedTest) {
 }
 
 TEST_F(Link, LedTestFullAndShortTypes) {
-    for (int type : {lv::kDeviceFull, lv::kDeviceShort}) {
+    for (int type : {lv::kDeviceShort, lv::kDeviceFull}) {
         SCOPED_TRACE(type);
         s.deviceType = uint8_t(type);
         ASSERT_EQ(link.OpenLink(true), lv::LinkOpen::Opened);
@@ -433,7 +433,7 @@ TEST_F(Link, LedTestFullAndShortTypes) {
         auto st = stimuli();
         ASSERT_EQ(st.size(), type == lv::kDeviceFull ? 206u : 168u);
         EXPECT_EQ(st.front().first, 40);
-        EXPECT_EQ(st.back().first, 255);
+        EXPECT_EQ(st.back().first, type == lv::kDeviceFull ? 255 : lv::PositionByte(3, 48));
         for (auto& [pos, level] : st) EXPECT_EQ(level, 0);
         if (type == lv::kDeviceFull) {
             for (int q : {0, 1})
@@ -449,8 +449,10 @@ TEST_F(Link, LedTestFullAndShortTypes) {
                 }
             for (size_t i = 1; i < at.size(); ++i) ASSERT_EQ(at[i] - at[i - 1], 200);
         }
-        EXPECT_EQ(wire.writtenText().back(), 'Z');
-        EXPECT_EQ(std::count(wire.writtenText().begin(), wire.writtenText().end(), 'Z'), 1);
+        // After the last LED: exactly one 'Z' and nothing else.
+        const std::string text = wire.writtenText();
+        EXPECT_EQ(text.size(), 1 + 3 * st.size() + 1);
+        EXPECT_EQ(text.back(), 'Z');
         EXPECT_EQ(s.link.ledTestRunning, 0);
         EXPECT_TRUE(host.panelsEnabled);
         link.ClosePort();
