@@ -104,33 +104,6 @@ SaveOutcome ArchiveSave::fail(plat::Db& db, SaveStep s, const QString& message) 
     return SaveOutcome::Failed;
 }
 
-std::optional<qint64> ArchiveSave::findPatient(plat::Db& db, const PatientBoxTexts& box, bool* failed) {
-    (void)box;
-    *failed = false;
-    const QString surname = columnText(b_.patient.surname, kTextWidth);
-    const QString firstName = columnText(b_.patient.firstName, kTextWidth);
-    // Letter case is ignored, Cyrillic included, which neither engine's own comparison does for
-    // every letter: the database narrows by birth year, sex and name lengths, the names are
-    // compared here.
-    plat::DbQuery q(db);
-    const bool ok = q.exec(QStringLiteral("select LORVANENAM, FAMILY, FIRSTNAME from LorvaneName "
-                                          "where ISDELETED=false and BIRTHDAY=? and SEX=? "
-                                          "and length(FAMILY)=? and length(FIRSTNAME)=? "
-                                          "order by LORVANENAM"),
-                           {b_.patient.birthYear, columnText(b_.patient.sex, kCodeWidth),
-                            static_cast<int>(surname.size()), static_cast<int>(firstName.size())});
-    if (!ok) {
-        *failed = true;
-        return std::nullopt;
-    }
-    while (q.next()) {
-        if (q.text(QStringLiteral("FAMILY")).compare(surname, Qt::CaseInsensitive) == 0 &&
-            q.text(QStringLiteral("FIRSTNAME")).compare(firstName, Qt::CaseInsensitive) == 0)
-            return q.integer(QStringLiteral("LORVANENAM"));
-    }
-    return std::nullopt;
-}
-
 std::optional<qint64> ArchiveSave::writeEyeRow(plat::Db& db, uint8_t eye, const PatientBoxTexts& box,
                                                bool* keyFailed) {
     const ExamState& s = b_.state;
@@ -183,7 +156,7 @@ SaveOutcome ArchiveSave::SaveToArchive() {
     // 2. Is the patient already stored?
     step(SaveStep::Lookup, db);
     bool lookupFailed = false;
-    const std::optional<qint64> existing = findPatient(db, box, &lookupFailed);
+    const std::optional<qint64> existing = findExistingPatient(db, b_.patient, &lookupFailed);
     if (lookupFailed) return fail(db, SaveStep::Lookup, save_msg::kLookup);
 
     // 3. Points never stored as examined.
@@ -240,6 +213,32 @@ SaveOutcome ArchiveSave::SaveToArchive() {
     db.close();
     lastKeys_ = Keys{patientId, *keyOD, *keyOS, !existing.has_value()};
     return SaveOutcome::Saved;
+}
+
+std::optional<qint64> findExistingPatient(plat::Db& db, const PatientRecord& patient, bool* failed) {
+    *failed = false;
+    const QString surname = columnText(patient.surname, kTextWidth);
+    const QString firstName = columnText(patient.firstName, kTextWidth);
+    // Letter case is ignored, Cyrillic included, which neither engine's own comparison does for
+    // every letter: the database narrows by birth year, sex and name lengths, the names are
+    // compared here.
+    plat::DbQuery q(db);
+    const bool ok = q.exec(QStringLiteral("select LORVANENAM, FAMILY, FIRSTNAME from LorvaneName "
+                                          "where ISDELETED=false and BIRTHDAY=? and SEX=? "
+                                          "and length(FAMILY)=? and length(FIRSTNAME)=? "
+                                          "order by LORVANENAM"),
+                           {patient.birthYear, columnText(patient.sex, kCodeWidth),
+                            static_cast<int>(surname.size()), static_cast<int>(firstName.size())});
+    if (!ok) {
+        *failed = true;
+        return std::nullopt;
+    }
+    while (q.next()) {
+        if (q.text(QStringLiteral("FAMILY")).compare(surname, Qt::CaseInsensitive) == 0 &&
+            q.text(QStringLiteral("FIRSTNAME")).compare(firstName, Qt::CaseInsensitive) == 0)
+            return q.integer(QStringLiteral("LORVANENAM"));
+    }
+    return std::nullopt;
 }
 
 bool readEyeRow(plat::Db& db, uint8_t eye, qint64 key, StoredEyeRow& row, QString* error) {

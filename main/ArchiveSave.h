@@ -104,7 +104,6 @@ public:
 
 private:
     SaveOutcome fail(plat::Db& db, SaveStep step, const QString& message);
-    std::optional<qint64> findPatient(plat::Db& db, const PatientBoxTexts& box, bool* failed);
     std::optional<qint64> writeEyeRow(plat::Db& db, uint8_t eye, const PatientBoxTexts& box, bool* keyFailed);
     QString methodCaption(uint8_t eye) const;
     void step(SaveStep s, plat::Db& db);
@@ -125,6 +124,11 @@ struct StoredEyeRow {
 };
 // Reads the data row of the eye with the given key; false after a database error.
 bool readEyeRow(plat::Db& db, uint8_t eye, qint64 key, StoredEyeRow& row, QString* error = nullptr);
+
+// The stored patient with the same surname, first name, birth year and sex, letter case ignored
+// (Cyrillic included), not marked deleted; the oldest when several match. nullopt when there is
+// none, or with *failed set when the lookup could not run.
+std::optional<qint64> findExistingPatient(plat::Db& db, const PatientRecord& patient, bool* failed);
 
 // A text as it goes into a column: cut to the column, a single blank for an empty one.
 QString columnText(const QString& s, int width);

@@ -5,6 +5,7 @@
 #include "main/ResultText.h"
 #include "platform/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
@@ -295,9 +296,8 @@ TEST_P(ArchiveSaveTest, FailureAtEachStepLeavesTheArchiveUnchanged) {
 
 TEST_P(ArchiveSaveTest, TwoWorkstationsSavingAtOnceLinkTheirOwnRows) {
     if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a shared archive is PostgreSQL";
-    const char* bin = std::getenv("LORVANE_BINARY_DIR");
-    ASSERT_NE(bin, nullptr);
-    const QString worker = QString::fromLocal8Bit(bin) + QStringLiteral("/tests/archive/archive_save_worker");
+    // The worker is built beside this test.
+    const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/archive_save_worker");
     const int saves = 100;
     std::vector<std::unique_ptr<QProcess>> procs;
     for (const char* tag : {"A", "B", "C"}) {
