@@ -1,0 +1,36 @@
+#include "device/FormSizePoint.h"
+
+#include <QPushButton>
+
+#include "platform/RadioGroup.h"
+
+namespace lv {
+
+TFormSizePoint* FormSizePoint = nullptr;
+
+TFormSizePoint::TFormSizePoint(ExamState& state, std::function<void(int)> sendFixationMark, QWidget* parent)
+    : QDialog(parent), s_(state), sendMark_(std::move(sendFixationMark)) {
+    setWindowTitle(QStringLiteral("Размер точки фиксации"));
+    setFixedSize(262, 106);
+    RadioGroup1 = new plat::RadioGroup(QString(),
+                                       {QStringLiteral("Центральная точка"), QStringLiteral("Малый крест"),
+                                        QStringLiteral("Большой крест")},
+                                       this);
+    RadioGroup1->setGeometry(0, 0, 257, 73);
+    RadioGroup1->setItemIndex(0);
+    RadioGroup1->onClick = [this] { RadioGroup1Click(); };
+    SpeedButton1 = new QPushButton(QStringLiteral("Подтвердите"), this);
+    SpeedButton1->setGeometry(0, 80, 257, 22);
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+}
+
+void TFormSizePoint::RadioGroup1Click() {
+    if (sendMark_) sendMark_(RadioGroup1->itemIndex());
+}
+
+void TFormSizePoint::SpeedButton1Click() {
+    s_.fixationMark = uint8_t(RadioGroup1->itemIndex());
+    accept();
+}
+
+}  // namespace lv

@@ -1,0 +1,61 @@
+#include "platform/RadioGroup.h"
+
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace plat {
+
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(6, 4, 4, 4);
+    layout_->setSpacing(0);
+    group_.setExclusive(true);
+    QObject::connect(&group_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (id == index_) return;
+        index_ = id;
+        if (onClick) onClick();
+    });
+    rebuild(items);
+}
+
+void RadioGroup::rebuild(const QStringList& items) {
+    for (auto* b : buttons_) {
+        group_.removeButton(b);
+        delete b;
+    }
+    buttons_.clear();
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        group_.addButton(b, i);
+        layout_->addWidget(b);
+        buttons_.push_back(b);
+    }
+    if (index_ >= 0 && index_ < int(buttons_.size())) buttons_[size_t(index_)]->setChecked(true);
+    else index_ = -1;
+}
+
+void RadioGroup::setItemIndex(int i) {
+    if (i < -1 || i >= count() || i == index_) return;
+    index_ = i;
+    if (i >= 0) buttons_[size_t(i)]->setChecked(true);
+    else {
+        group_.setExclusive(false);
+        for (auto* b : buttons_) b->setChecked(false);
+        group_.setExclusive(true);
+    }
+    if (onClick) onClick();
+}
+
+QStringList RadioGroup::items() const {
+    QStringList l;
+    for (auto* b : buttons_) l << b->text();
+    return l;
+}
+
+void RadioGroup::setItems(const QStringList& items) { rebuild(items); }
+
+void RadioGroup::setItemText(int i, const QString& text) {
+    if (i >= 0 && i < count()) buttons_[size_t(i)]->setText(text);
+}
+
+}  // namespace plat

@@ -1,0 +1,36 @@
+#pragma once
+// A captioned group of radio buttons with an item index, as the window library has it: the click
+// event runs when the operator picks an item and also when the program changes the index to a
+// different value; -1 is no item.
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QRadioButton;
+class QVBoxLayout;
+
+namespace plat {
+
+class RadioGroup : public QGroupBox {
+public:
+    explicit RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+    int itemIndex() const { return index_; }
+    void setItemIndex(int i);
+    int count() const { return int(buttons_.size()); }
+    QStringList items() const;
+    void setItems(const QStringList& items);  // keeps the index where it still exists
+    void setItemText(int i, const QString& text);
+    QRadioButton* button(int i) const { return buttons_.at(size_t(i)); }
+    std::function<void()> onClick;
+
+private:
+    void rebuild(const QStringList& items);
+    QButtonGroup group_;
+    QVBoxLayout* layout_;
+    std::vector<QRadioButton*> buttons_;
+    int index_ = -1;
+};
+
+}  // namespace plat

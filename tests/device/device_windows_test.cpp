@@ -1,0 +1,95 @@
+// The device test window and the fixation-mark window: the bytes they send and TestLorvane.cfg.
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "device/FormSizePoint.h"
+#include "device/FormTestLorvane.h"
+#include "device/TestLorvaneFile.h"
+#include "platform/RadioGroup.h"
+
+namespace {
+
+struct TestWindow : ::testing::Test {
+    QTemporaryDir dir;
+    lv::ExamState s;
+    std::string sent;
+    lv::TFormTestLorvane w{s, [this](uint8_t b) { sent.push_back(char(b)); }};
+    void SetUp() override { w.SetFolder(dir.path()); }
+    QByteArray file() {
+        QFile f(QDir(dir.path()).filePath("TestLorvane.cfg"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(TestWindow, OpeningSendsOnlyWhatChanges) {
+    struct { int light, central; std::string expected; } cases[] = {
+        {40, 5000, ""},
+        {40, 4500, std::string("B\x00\x11\x94", 4)},
+        {120, 5000, std::string("L\x00\x28L\x00\x28", 6)},
+    };
+    for (auto& c : cases) {
+        sent.clear();
+        for (QSlider* bar : {w.TrackBar1, w.TrackBar2}) bar->blockSignals(true);
+        w.TrackBar1->setValue(40);
+        w.TrackBar2->setValue(5000);
+        for (QSlider* bar : {w.TrackBar1, w.TrackBar2}) bar->blockSignals(false);
+        s.lightLevel = c.light;
+        s.centralPointValue = c.central;
+        w.FormActivate();
+        EXPECT_EQ(sent, c.expected) << c.light << "/" << c.central;
+        EXPECT_EQ(s.lightLevel, 40);
+    }
+}
+
+TEST_F(TestWindow, FixationTypeChoiceSendsTheStoredValue) {
+    s.smallCrossValue = 7000;
+    w.TrackBar2->setValue(5000);
+    sent.clear();
+    w.RadioGroup2->setItemIndex(1);
+    EXPECT_EQ(sent, std::string("B\x01\x1B\x58" "B\x01\x1B\x58")) << "the bar moves: twice";
+    sent.clear();
+    w.RadioGroup2->setItemIndex(0);
+    w.RadioGroup2->setItemIndex(1);
+    sent.clear();
+    w.RadioGroup2Click();  // the bar already stands at 7000
+    EXPECT_EQ(sent, std::string("B\x01\x1B\x58"));
+}
+
+TEST_F(TestWindow, SavingWritesExactly17Bytes) {
+    s.lightLevel = 40;
+    s.centralPointValue = 0x01020304;
+    s.smallCrossValue = 7000;
+    s.largeCrossValue = 10000;
+    w.RadioGroup1->setItemIndex(2);
+    w.SpeedButton1Click();
+    const QByteArray b = file();
+    ASSERT_EQ(b.size(), 17);
+    EXPECT_EQ(b, QByteArray("\x02\x28\x00\x00\x00\x04\x03\x02\x01\x58\x1B\x00\x00\x10\x27\x00\x00", 17));
+    lv::ExamState back;
+    ASSERT_TRUE(lv::ReadTestLorvane(QDir(dir.path()).filePath("TestLorvane.cfg"), back));
+    EXPECT_EQ(back.ledTestSchedule, 2);
+    EXPECT_EQ(back.centralPointValue, 0x01020304);
+    EXPECT_FALSE(lv::ReadTestLorvane(dir.filePath("missing.cfg"), back));
+}
+
+TEST(SizePoint, ClickSendsAtOnceConfirmStores) {
+    lv::ExamState s;
+    std::vector<int> marks;
+    lv::TFormSizePoint w(s, [&](int t) { marks.push_back(t); });
+    w.RadioGroup1->button(2)->click();
+    EXPECT_EQ(marks, std::vector<int>{2});
+    EXPECT_EQ(s.fixationMark, 0) << "not before the confirmation";
+    w.SpeedButton1->click();
+    EXPECT_EQ(s.fixationMark, 2);
+    w.RadioGroup1->button(1)->click();  // chosen, then closed by the frame
+    w.reject();
+    EXPECT_EQ(s.fixationMark, 2);
+    EXPECT_EQ(w.RadioGroup1->itemIndex(), 1) << "the next showing presents the last choice";
+}
+
+}  // namespace
