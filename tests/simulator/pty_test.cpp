@@ -1,6 +1,8 @@
 // lorvane-sim as a child process, over a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include "platform/SerialLine.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,9 @@ public:
     // SIGTERM, then the exit code; -1 when it did not end within timeoutMs.
     int terminate(int timeoutMs) {
         kill(pid_, SIGTERM);
+        return waitExit(timeoutMs);
+    }
+    int waitExit(int timeoutMs) {
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Clock::now() < end) {
             int status = 0;
@@ -152,4 +157,56 @@ TEST(SimPty, AnswersPollsLightsTheLampAndPresses) {
     double first = -1;
     EXPECT_EQ(std::sscanf(log.c_str(), "%lf", &first), 1);
     EXPECT_GE(first, 0);
+}
+
+// The platform's own serial line against the simulator: settings, a poll, closing and reopening
+// as a reconnection does, and the hang-up when the simulator unplugs.
+TEST(SimPty, PlatformLineReopensAndSeesTheUnplug) {
+    SimProcess sim({"--unplug-after", "1.5", "--log", "/dev/null"});
+    const std::string path = sim.firstLine(5000);
+    ASSERT_FALSE(path.empty());
+    auto line = plat::makePosixSerialLine(path);
+
+    auto pollOnce = [&]() -> int {
+        if (!line->writeByte('A')) return -1;
+        const auto end = Clock::now() + std::chrono::milliseconds(500);
+        uint32_t errors = 0;
+        plat::ComStat stat;
+        while (Clock::now() < end) {
+            if (!line->queueStatus(errors, stat)) return -1;
+            if (stat.inQueue >= 2) {
+                char a = 0, s = 0;
+                if (!line->readByte(a) || !line->readByte(s) || a != 'A') return -1;
+                return uint8_t(s);
+            }
+            usleep(1000);
+        }
+        return -1;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(line->open()) << round;
+        plat::LineSettings s;
+        s.baudRate = 4800;
+        s.byteSize = 8;
+        s.stopBits = 2;
+        s.rts = true;
+        ASSERT_TRUE(line->setState(s));
+        line->purge();
+        EXPECT_EQ(pollOnce(), 0x00) << round;
+        line->close();
+    }
+
+    ASSERT_TRUE(line->open());
+    uint32_t errors = 0;
+    plat::ComStat stat;
+    const auto end = Clock::now() + std::chrono::seconds(4);
+    bool gone = false;
+    while (Clock::now() < end && !gone) {
+        gone = !line->queueStatus(errors, stat);
+        usleep(5000);
+    }
+    EXPECT_TRUE(gone) << "the unplug was not seen";
+    line->close();
+    EXPECT_EQ(sim.waitExit(3000), 0);
 }

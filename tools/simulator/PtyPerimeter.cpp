@@ -126,9 +126,9 @@ int runPtyPerimeter(DeviceModel& device, const PtyOptions& opt) {
         std::fprintf(stderr, "lorvane-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
     }
+    updateLink(opt.link, pty.path);
     std::printf("%s\n", pty.path.c_str());
     std::fflush(stdout);
-    updateLink(opt.link, pty.path);
 
     const int64_t t0 = monoUs();
     auto now = [&] { return monoUs() - t0; };
@@ -166,9 +166,9 @@ int runPtyPerimeter(DeviceModel& device, const PtyOptions& opt) {
                 code = 1;
                 break;
             }
+            updateLink(opt.link, pty.path);
             std::printf("%s\n", pty.path.c_str());
             std::fflush(stdout);
-            updateLink(opt.link, pty.path);
             log.note(t, "plugged in again on " + pty.path);
         }
 
