@@ -1,0 +1,95 @@
+#pragma once
+// The main window's field chart (Image1): rings, meridians, labels, the point markers coloured by
+// result class, the normal-field outline with the blind-spot mark and the area display. Draws on
+// its own QImage; the main window embeds it and passes the records it reads by reference.
+#include "chart/ChartCore.h"
+#include "common/ChartGeometry.h"
+#include "common/ExamState.h"
+#include "common/PointGrid.h"
+#include "platform/Canvas.h"
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace lv {
+
+// The records the chart reads, owned by the main window for the whole run.
+struct ScreenChartSources {
+    ExamState& state;                 // written only by the eye buttons (currentEye)
+    const PointStates& methodMaskOD;  // MethodMaskOD
+    const PointStates& methodMaskOS;  // MethodMaskOS
+    const PointStates& workingMask;   // WorkingMask, the template while the LED test runs
+    const ResultSet& storedFullOD;    // StoredResultsFullOD
+    const ResultSet& storedFullOS;    // StoredResultsFullOS
+};
+
+// The reliability text of an eye: losses / checks x 100 with one decimal; empty without losses
+// or without checks. The left eye's text carries " %" after the number.
+QString reliabilityText(uint8_t eye, uint8_t checks, uint8_t losses);
+// The start level as "%2d"; empty for level 0.
+QString levelText(uint8_t level);
+
+class ScreenChart {
+public:
+    explicit ScreenChart(const ScreenChartSources& sources, int width = 600, int height = 600);
+    ~ScreenChart();
+
+    // Image1's size. A new size gives a white image; the next redraw lays the chart out for it.
+    void resize(int width, int height);
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    const QImage& image() const { return image_; }
+    QImage snapshot() const { return image_.copy(); }
+
+    // CheckBox11 "Точки / Области": ticked shows points, unticked areas.
+    void setPointsModeSource(std::function<bool()> source) { pointsMode_ = std::move(source); }
+    void setPointsMode(bool points) {
+        pointsMode_ = [points] { return points; };
+    }
+    // Called with the changed part of the image after every drawing operation.
+    void setChangedHandler(std::function<void(const QRect&)> handler) { changed_ = std::move(handler); }
+    // Draws through another canvas (a recorder in tests); nullptr returns to the image.
+    void setCanvas(plat::Canvas* canvas);
+    plat::Canvas& canvas() { return *canvas_; }
+    plat::Canvas& imageCanvas() { return *imageCanvas_; }
+
+    // The chart's entry points.
+    void RedrawChart();
+    void ClearChart();
+    void ComputeChartGeometry();
+    void ComputePointPositions();
+    void DrawRings();
+    void DrawMeridians();
+    void DrawPointMarkers(bool withResults);
+    void DrawPointMarker(int index, unsigned code);
+    void DrawResultAreas();
+    void SetPointColour(int resultClass);
+    void Button2Click();  // "OD"
+    void Button1Click();  // "OS"
+
+    const ChartGeometry& screenChart() const { return screenChart_; }
+    const PointPositions& screenPointPositions() const { return positions_; }
+    // The texts the last eye button wrote (empty when none).
+    const QString& lastReliabilityText() const { return reliability_; }
+    const QString& lastLevelText() const { return level_; }
+
+private:
+    void eyeButton(uint8_t eye);
+    void notify(const QRect& r);
+    bool pointsMode() const { return pointsMode_ ? pointsMode_() : true; }
+
+    ScreenChartSources src_;
+    QImage image_;
+    std::unique_ptr<plat::PainterCanvas> imageCanvas_;
+    plat::Canvas* canvas_ = nullptr;
+    std::function<bool()> pointsMode_;
+    std::function<void(const QRect&)> changed_;
+    ChartGeometry screenChart_{};
+    PointPositions positions_{};
+    QString reliability_;
+    QString level_;
+};
+
+}  // namespace lv
