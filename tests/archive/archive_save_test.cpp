@@ -81,6 +81,38 @@ protected:
     ExamFixture exam;
 };
 
+// The connection layer reads NULLs, booleans and column names alike from both drivers.
+TEST_P(ArchiveSaveTest, NullsBooleansAndColumnNamesReadAlike) {
+    ASSERT_TRUE(archive->exec(QStringLiteral(
+        "insert into LorvaneName (FAMILY, ISDELETED) values ('a', true), ('b', false), ('c', null)")));
+    plat::DbQuery q(archive->admin());
+    ASSERT_TRUE(q.exec(QStringLiteral("select * from LorvaneName where BIRTHDAY is null order by LORVANENAM"), {}));
+    const bool expect[] = {true, false, false};
+    for (bool deleted : expect) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.boolean(QStringLiteral("isdeleted")), deleted);
+        EXPECT_EQ(q.boolean(QStringLiteral("IsDeleted")), deleted);
+        EXPECT_TRUE(q.isNull(QStringLiteral("NUMBERCART")));
+        EXPECT_EQ(q.text(QStringLiteral("NUMBERCART")), QString());
+        EXPECT_EQ(q.integer(QStringLiteral("BIRTHDAY")), 0);
+        EXPECT_GT(q.integer(QStringLiteral("LorvaneNam")), 0);
+        EXPECT_TRUE(q.isNull(QStringLiteral("NOSUCHCOLUMN")));
+    }
+    EXPECT_FALSE(q.next());
+    // The literal and a bound false select the same rows.
+    plat::DbQuery b(archive->admin());
+    ASSERT_TRUE(b.exec(QStringLiteral("select count(*) as n from LorvaneName where ISDELETED=?"), {false}));
+    ASSERT_TRUE(b.next());
+    EXPECT_EQ(b.integer(QStringLiteral("N")), 1);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneName where ISDELETED=false")), 1);
+    for (const QVariant& v : {QVariant(true), QVariant(1), QVariant(QStringLiteral("1")), QVariant(QStringLiteral("t")),
+                              QVariant(QStringLiteral("TRUE")), QVariant(-1)})
+        EXPECT_TRUE(plat::variantToBool(v)) << v.toString().toStdString();
+    for (const QVariant& v : {QVariant(), QVariant(false), QVariant(0), QVariant(QStringLiteral("0")),
+                              QVariant(QStringLiteral("f")), QVariant(QStringLiteral(""))})
+        EXPECT_FALSE(plat::variantToBool(v)) << v.toString().toStdString();
+}
+
 TEST_P(ArchiveSaveTest, BothEyesSavedAndReadBackFieldForField) {
     auto save = makeSave();
     // The right eye was examined with another method than the left one.

@@ -37,8 +37,6 @@ Servername=$dir/sock
 Port=$port
 Database=lorvane
 Username=postgres
-BoolsAsChar=0
-UseServerSidePrepare=1
 INI
   chmod -R a+rX "$dir/odbc"
   export ODBCSYSINI="$dir/odbc"
