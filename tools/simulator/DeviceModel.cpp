@@ -43,7 +43,6 @@ void DeviceModel::advanceTo(int64_t nowUs) {
         }
     }
     logButtonChanges(nowUs);
-    processedUs_ = std::max(processedUs_, nowUs);
 }
 
 std::vector<OutByte> DeviceModel::takeOutput(int64_t nowUs) {

@@ -105,7 +105,6 @@ private:
     int64_t inFreeUs_ = INT64_MIN / 2;   // the host->device wire is busy until then
     int64_t outFreeUs_ = INT64_MIN / 2;  // the device->host wire is busy until then
     std::deque<OutByte> out_;
-    int64_t processedUs_ = INT64_MIN / 2;
 
     // Command being collected.
     Command pending_ = Command::Unknown;
