@@ -1,0 +1,75 @@
+#pragma once
+// What the examination needs of the main window: the device link's stimulus and poll, the controls
+// it reads and sets, and the chart. The main window implements it; tests put a fake in its place.
+// Every call runs on the window thread and must be synchronous.
+#include <QString>
+#include <cstdint>
+
+namespace lv {
+
+// The option boxes of "Режимы" whose tick state the examination reads.
+enum class ModeBox {
+    CheckBox6,   // "Звуковой сигнал / Речь": ticked = beeps, not ticked = sound files
+    CheckBox12,  // "Начальное исследование"
+    CheckBox13,  // "Фиксация глаза"
+    CheckBox14,  // "Флуктуация ПЦЗ"
+    CheckBox15,  // "Проверка"
+};
+
+enum class ExamButton {
+    SpeedButton1,   // device test
+    SpeedButton11,  // start
+    SpeedButton12,  // pause / resume
+    SpeedButton13,  // stop
+};
+
+class ExamHost {
+public:
+    virtual ~ExamHost() = default;
+
+    // Device link. ShowStimulus sends 'D', position, level and 'A', arms TimerLight and
+    // TimerWorkLamp and resets the response flags; LampOff sends 'Z'; SendPoll sends 'A'.
+    virtual void ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) = 0;
+    virtual void LampOff() = 0;
+    virtual void SendPoll() = 0;
+    // Milliseconds from the status byte that acknowledged the lamp of the last stimulus to the
+    // first status byte that showed the press, on the monotonic clock; 2000 when not answered.
+    virtual int LastReactionMs() const = 0;
+
+    // Controls.
+    virtual bool BoxChecked(ModeBox box) const = 0;
+    virtual int TrackBarBrightPosition() const = 0;
+    // Moves the track bar; a changed position runs TrackBarBrightChange before returning.
+    virtual void SetTrackBarBrightPosition(int position) = 0;
+    // Places and labels LabelBright as TrackBarBrightChange does, for the current position.
+    virtual void PlaceLabelBright() = 0;
+    // Selects an item of RadioGroupStimuls.
+    virtual void SetStimulusItem(int index) = 0;
+    virtual void EnablePanels() = 0;
+    virtual void DisablePanels() = 0;
+    // Enabled and shown (true) or disabled and hidden (false).
+    virtual void ShowButton(ExamButton button, bool on) = 0;
+    virtual bool ButtonEnabled(ExamButton button) const = 0;
+    // Panel1 "ОТПУСТИТЕ КНОПКУ".
+    virtual bool Panel1Visible() const = 0;
+    virtual void SetPanel1Visible(bool visible) = 0;
+
+    // Chart.
+    virtual void RedrawChart() = 0;
+    virtual void DrawPointMarkers(bool withResults) = 0;
+    virtual void DrawPointMarker(int index, int code) = 0;
+    // currentMethodCaption in black, size 12, centred at the top of Image1.
+    virtual void DrawMethodCaption() = 0;
+    // Canvas font size 20; when show, the reliability text at (10, 50) and the level text at
+    // (image width - 40, 50).
+    virtual void DrawFinishTexts(const QString& reliability, const QString& level, bool show) = 0;
+
+    // Loads the current method's points into MethodMaskOD/OS (part of ResetCurrentEye).
+    virtual void LoadMethodPoints() = 0;
+
+    // An examination has started (true) or ended for good (false): the tool-bar actions that
+    // rewrite the live state (save, "Новый", the archive's "Принять", print) follow it.
+    virtual void ExaminationRunning(bool running) = 0;
+};
+
+}  // namespace lv
