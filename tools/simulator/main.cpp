@@ -1,6 +1,8 @@
 // lorvane-sim: answers as the perimeter on a pseudo-terminal. The first line on stdout is the
-// slave's path, so a script can do
-//   LORVANE_COM1=$(lorvane-sim --seed 3 2>sim.log | head -n1)
+// slave's path; the program keeps running, so a script starts it in the background:
+//   lorvane-sim --seed 3 --log sim.log >sim.path &
+//   until [ -s sim.path ]; do sleep 0.1; done
+//   export LORVANE_COM1=$(head -n1 sim.path)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
