@@ -61,15 +61,18 @@ bool Db::open() {
     // transaction: a failed statement would spoil a PostgreSQL transaction.
     engine_ = DbEngine::Unknown;
     {
+        // A cast to a shorter varchar cuts on PostgreSQL and not on SQLite; asking this first
+        // spares the engine a statement it would refuse.
+        QSqlQuery probe(db);
+        int cut = 0;
+        if (probe.exec(QStringLiteral("select length(cast('abc' as varchar(2)))")) && probe.next())
+            cut = probe.value(0).toInt();
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("select sqlite_version()"))) {
+        if (cut == 3 && q.exec(QStringLiteral("select sqlite_version()")))
             engine_ = DbEngine::Sqlite;
-        } else {
-            QSqlQuery p(db);
-            if (p.exec(QStringLiteral("select version()")) && p.next() &&
-                p.value(0).toString().contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
-                engine_ = DbEngine::Postgres;
-        }
+        else if (cut == 2 && q.exec(QStringLiteral("select version()")) && q.next() &&
+                 q.value(0).toString().contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+            engine_ = DbEngine::Postgres;
     }
     return true;
 }

@@ -113,6 +113,18 @@ TEST_P(ArchiveSaveTest, NullsBooleansAndColumnNamesReadAlike) {
         EXPECT_FALSE(plat::variantToBool(v)) << v.toString().toStdString();
 }
 
+TEST_P(ArchiveSaveTest, KeysAreNotHandedOutAgainAfterADeletion) {
+    auto save = makeSave();
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
+    const auto first = save->lastKeys();
+    for (const char* t : {"LorvaneRecord", "LorvaneDataOD", "LorvaneDataOS", "LorvaneName"})
+        ASSERT_TRUE(archive->exec(QStringLiteral("delete from ") + QLatin1String(t)));
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
+    EXPECT_GT(save->lastKeys().patient, first.patient);
+    EXPECT_GT(save->lastKeys().od, first.od);
+    EXPECT_GT(save->lastKeys().os, first.os);
+}
+
 TEST_P(ArchiveSaveTest, BothEyesSavedAndReadBackFieldForField) {
     auto save = makeSave();
     // The right eye was examined with another method than the left one.
