@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <cmath>
+#include <cstring>
 
 namespace lv {
 
@@ -21,6 +22,52 @@ AreaStyle screenAreaStyle() {
     return s;
 }
 
+RingStyle printRingStyle(uint8_t deviceType) {
+    RingStyle s;
+    s.outerWidth = 6;
+    const int8_t w9 = deviceType == 0 ? 6 : 2;
+    const int8_t w10 = deviceType == 0 ? 2 : 6;
+    s.rings = {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {7, 2}, {8, 2}, {9, w9}, {10, w10},
+               {12, 2}, {14, 2}, {18, 2}, {20, 2}};
+    return s;
+}
+
+MeridianStyle printMeridianStyle() {
+    MeridianStyle s;
+    s.label180 = true;
+    return s;
+}
+
+AreaStyle printAreaStyle(bool grey) {
+    AreaStyle s;
+    s.slotLimit = kSlotsPerQuadrant;
+    s.penWidth = 2;
+    s.skipClassZero = true;
+    s.penFollowsClass = false;
+    s.setBrushSolid = true;
+    s.classColours = grey ? std::array<plat::Color, 5>{plat::kWhite, plat::kWhite, plat::kSilver, plat::kGray, plat::kBlack}
+                          : std::array<plat::Color, 5>{plat::kWhite, plat::kLime, plat::kYellow, plat::kRed, plat::kBlack};
+    s.finalBrushClear = true;
+    return s;
+}
+
+RingStyle archiveRingStyle() {
+    RingStyle s;
+    s.labels = RingStyle::Labels::WithMeridianRepeats;
+    s.outerColor = plat::kMaroon;
+    for (int8_t k : {0, 2, 4, 5, 6, 7, 8, 9}) s.rings.push_back({k, 1, plat::kMaroon});
+    s.rings.push_back({10, 2, plat::kBlack});
+    for (int8_t k : {12, 14, 18, 20}) s.rings.push_back({k, 1, plat::kMaroon});
+    return s;
+}
+
+MeridianStyle archiveMeridianStyle() {
+    MeridianStyle s;
+    s.labels = MeridianStyle::Labels::FixedOffsets;
+    s.penColor = plat::kMaroon;
+    return s;
+}
+
 void drawChartRings(plat::Canvas& c, const ChartGeometry& g, const RingStyle& style) {
     c.setFontSize(style.fontSize);
     c.setPenWidth(style.outerWidth);
@@ -35,14 +82,45 @@ void drawChartRings(plat::Canvas& c, const ChartGeometry& g, const RingStyle& st
     }
     c.setPenWidth(1);
 
-    const int h = c.textHeight(QStringLiteral("0°"));
-    const int w = c.textWidth(QStringLiteral("80°"));
     static constexpr int kLabelled[] = {0, 4, 6, 8, 9, 10, 12, 14};
     const int cx = g.centreX;
     const int cy = g.centreY;
-    for (int k : kLabelled) c.textOut(cx - w - 2, cy - g.rings[k].diameter / 2 - h, ringLabel(k));
-    for (int k : kLabelled) c.textOut(cx + 2, cy + g.rings[k].diameter / 2 - h / 4, ringLabel(k));
+    auto d = [&](int k) { return g.rings[k].diameter; };
+    if (style.labels == RingStyle::Labels::AcrossVerticalMeridian) {
+        const int h = c.textHeight(QStringLiteral("0°"));
+        const int w = c.textWidth(QStringLiteral("80°"));
+        for (int k : kLabelled) c.textOut(cx - w - 2, cy - d(k) / 2 - h, ringLabel(k));
+        for (int k : kLabelled) c.textOut(cx + 2, cy + d(k) / 2 - h / 4, ringLabel(k));
+        return;
+    }
+    static constexpr int kOnMeridian[] = {9, 8, 4};
+    const int w0 = c.textWidth(QStringLiteral("0"));
+    const int h0 = c.textHeight(QStringLiteral("0"));
+    for (int k : kLabelled) c.textOut(cx - w0 - 2, cy - d(k) / 2 - h0, ringLabel(k));
+    for (int k : kOnMeridian) c.textOut(cx - d(k) / 2 - w0 - 2, cy - 2 * h0, ringLabel(k));
+    for (int k : kLabelled) c.textOut(cx - w0 - 2, cy + d(k) / 2 - h0 / 4, ringLabel(k));
+    for (int k : kOnMeridian) c.textOut(cx + d(k) / 2 - w0 - 2, cy - 2 * h0, ringLabel(k));
 }
+
+namespace {
+
+// Label places of the stored-examination chart: x = cx + xs p(a) + dx, y = cy + ys q(a) + dy.
+struct FixedLabel {
+    const char* text;
+    int8_t angle, xs, dx, ys, dy;
+};
+constexpr FixedLabel kFixedLabels[] = {
+    {"0°", 0, 1, 10, 1, -8},      {"180°", 0, -1, -28, 1, -8},  {"30°", 30, 1, 10, -1, -12},
+    {"210°", 30, -1, -36, 1, -2}, {"60°", 60, 1, 6, -1, -20},   {"240°", 60, -1, -28, 1, 6},
+    {"90°", 90, 1, -8, -1, -24},  {"270°", 90, 1, -12, 1, 8},   {"150°", 30, -1, -34, -1, -16},
+    {"330°", 30, 1, 6, 1, 4},     {"120°", 60, -1, -28, -1, -24}, {"300°", 60, 1, -2, 1, 8},
+    {"345°", 15, 1, 2, 1, -2},    {"15°", 15, 1, 2, -1, -8},    {"195°", 15, -1, -28, 1, -2},
+    {"165°", 15, -1, -28, -1, -8}, {"315°", 45, 1, -2, 1, -2},  {"45°", 45, 1, 2, -1, -18},
+    {"225°", 45, -1, -24, 1, 2},  {"135°", 45, -1, -24, -1, -18}, {"285°", 75, 1, -6, 1, 2},
+    {"75°", 75, 1, -6, -1, -18},  {"255°", 75, -1, -12, 1, 2},  {"105°", 75, -1, -16, -1, -22},
+};
+
+}  // namespace
 
 MeridianAnchors drawChartMeridians(plat::Canvas& c, const ChartGeometry& g, const MeridianStyle& style) {
     c.setPenColor(style.penColor);
@@ -55,7 +133,17 @@ MeridianAnchors drawChartMeridians(plat::Canvas& c, const ChartGeometry& g, cons
     auto cs = [](double deg, int len) { return truncToInt(std::cos(degToRad(deg)) * len); };
     auto sn = [](double deg, int len) { return truncToInt(std::sin(degToRad(deg)) * len); };
     auto W = [&](const char* t) { return c.textWidth(QString::fromUtf8(t)); };
-    auto T = [&](int x, int y, const char* t) { c.textOut(x, y, QString::fromUtf8(t)); };
+    const bool fixed = style.labels == MeridianStyle::Labels::FixedOffsets;
+    auto T = [&](int x, int y, const char* t) {
+        if (fixed) {
+            for (const FixedLabel& f : kFixedLabels) {
+                if (std::strcmp(f.text, t) != 0) continue;
+                x = cx + f.xs * cs(f.angle, r) + f.dx;
+                y = cy + f.ys * sn(f.angle, r) + f.dy;
+            }
+        }
+        c.textOut(x, y, QString::fromUtf8(t));
+    };
     const int H = c.textHeight(QStringLiteral("1°"));
     MeridianAnchors anchors;
 
@@ -64,7 +152,7 @@ MeridianAnchors drawChartMeridians(plat::Canvas& c, const ChartGeometry& g, cons
     anchors.startLevelX = cx + cc + W("1°") / 2;
     T(anchors.startLevelX, cy + ss - H / 2, "0°");
     anchors.legendLeft = cx - cc - 10 - W("180°");
-    if (style.label180) T(anchors.legendLeft, cy + ss - H / 2, "180°");
+    if (style.label180 || fixed) T(anchors.legendLeft, cy + ss - H / 2, "180°");
 
     cc = cs(30, r), ss = sn(30, r);
     c.line(cx + cc - 2, cy - ss - 2, cx - cc - 4, cy + ss);
@@ -78,6 +166,10 @@ MeridianAnchors drawChartMeridians(plat::Canvas& c, const ChartGeometry& g, cons
 
     cc = cs(90, r), ss = sn(90, r);
     c.line(cx + cc - 2, cy - ss - 4, cx + cc - 2, cy + ss - 2);
+    if (fixed) {
+        T(0, 0, "90°");
+        T(0, 0, "270°");
+    }
 
     cc = cs(30, r), ss = sn(30, r);
     c.line(cx - cc - 4, cy - ss - 4, cx + cc - 2, cy + ss);

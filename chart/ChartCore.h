@@ -19,6 +19,11 @@ struct RingPen {
 };
 
 struct RingStyle {
+    // Screen and print: labels above the centre left of the vertical meridian and below it to the
+    // right. Stored-examination window: the same places measured by one digit, and 30, 40 and 60
+    // repeated on the horizontal meridian.
+    enum class Labels : uint8_t { AcrossVerticalMeridian, WithMeridianRepeats };
+    Labels labels = Labels::AcrossVerticalMeridian;
     int outerWidth = 1;
     plat::Color outerColor = plat::kBlack;
     std::vector<RingPen> rings;  // in drawing order
@@ -26,6 +31,10 @@ struct RingStyle {
 };
 
 struct MeridianStyle {
+    // Screen and print: label places measured from the texts; stored-examination window: fixed
+    // pixel offsets from the line ends, with "90°" and "270°".
+    enum class Labels : uint8_t { Measured, FixedOffsets };
+    Labels labels = Labels::Measured;
     int penWidth = 1;
     plat::Color penColor = plat::kBlack;
     int fontSize = 8;
@@ -56,6 +65,13 @@ struct AreaStyle {
 RingStyle screenRingStyle();
 MeridianStyle screenMeridianStyle();
 AreaStyle screenAreaStyle();
+// The printed report's charts; the bold ring depends on the device type.
+RingStyle printRingStyle(uint8_t deviceType);
+MeridianStyle printMeridianStyle();
+AreaStyle printAreaStyle(bool grey);
+// The stored-examination window's charts.
+RingStyle archiveRingStyle();
+MeridianStyle archiveMeridianStyle();
 
 // Outer circle, rings and eccentricity labels. Leaves pen width 1.
 void drawChartRings(plat::Canvas& c, const ChartGeometry& g, const RingStyle& style);
