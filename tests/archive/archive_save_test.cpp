@@ -190,7 +190,7 @@ TEST_P(ArchiveSaveTest, BothEyesSavedAndReadBackFieldForField) {
     EXPECT_EQ(exam.fullOD[pointIndex(0, 60)].examined, 0);
 }
 
-TEST_P(ArchiveSaveTest, OneEyeShortDeviceBlanksAndQuotes) {
+TEST_P(ArchiveSaveTest, OneEyeShortDeviceBlanksAndLongTexts) {
     exam.state.deviceType = kDeviceShort;
     exam.state.osComplete = 0;
     exam.state.initialLevelOD[0] = 0;  // no initial phase: no start level is stored
@@ -228,6 +228,31 @@ TEST_P(ArchiveSaveTest, OneEyeShortDeviceBlanksAndQuotes) {
     // Typed again exactly as stored, the quoted patient is found, not stored twice.
     ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
     EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), 1);
+    EXPECT_FALSE(save->lastKeys().newPatient);
+}
+
+// Quotes, apostrophes and SQL-looking text are only characters of the value, in every field.
+TEST_P(ArchiveSaveTest, QuotesInEveryTextFieldStoredAsTyped) {
+    const QString tricky[] = {QStringLiteral("Д'Арк"), QStringLiteral("\"Ёлка\""), QStringLiteral("'; drop table LorvaneName; --"),
+                              QStringLiteral("№ 5 \\ 'x' \"y\""), QStringLiteral("?"), QStringLiteral("%_")};
+    exam.setPatient(tricky[0], tricky[1], 1990, QStringLiteral("Ж"));
+    exam.boxes.parent = tricky[2];
+    exam.boxes.card = tricky[3];
+    exam.boxes.conclusionOD = tricky[4];
+    exam.boxes.conclusionOS = tricky[5];
+    exam.state.currentMethodCaption = tricky[2];
+    auto save = makeSave();
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+    const Record r = records().at(0);
+    const Patient p = patient(r.patient);
+    EXPECT_EQ(p.family, tricky[0]);
+    EXPECT_EQ(p.first, tricky[1]);
+    EXPECT_EQ(p.last, tricky[2]);
+    EXPECT_EQ(p.card, tricky[3]);
+    EXPECT_EQ(eyeRow(kEyeOD, r.od).comment, tricky[4]);
+    EXPECT_EQ(eyeRow(kEyeOS, r.os).comment, tricky[5]);
+    EXPECT_EQ(eyeRow(kEyeOS, r.os).typeMeas, tricky[2]);
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
     EXPECT_FALSE(save->lastKeys().newPatient);
 }
 
