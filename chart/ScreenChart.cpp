@@ -32,7 +32,11 @@ void ScreenChart::resize(int width, int height) {
     notify(image_.rect());
 }
 
-void ScreenChart::setCanvas(plat::Canvas* canvas) { canvas_ = canvas ? canvas : imageCanvas_.get(); }
+void ScreenChart::setCanvas(plat::Canvas* canvas) {
+    plat::Canvas* next = canvas ? canvas : imageCanvas_.get();
+    next->setState(canvas_->state());  // pen, brush and font carry over
+    canvas_ = next;
+}
 
 void ScreenChart::notify(const QRect& r) {
     if (changed_) changed_(r);

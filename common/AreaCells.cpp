@@ -1,5 +1,6 @@
 #include "common/AreaCells.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <cstdlib>
@@ -142,6 +143,21 @@ uint8_t boundaryOf(int a, int b) {
     return kCellRadiusCount;
 }
 
+// R(k) or Rk is ring k; M(a,b) or Ba/b the boundary between rings a and b.
+uint8_t radiusOf(const QString& term) {
+    static const QRegularExpression ring(QStringLiteral("^R\\(?(\\d+)\\)?$"));
+    static const QRegularExpression boundary(QStringLiteral("^(?:M\\((\\d+),(\\d+)\\)|B(\\d+)/(\\d+))$"));
+    if (const auto m = ring.match(term); m.hasMatch()) {
+        const int k = m.captured(1).toInt();
+        return k < kRings ? static_cast<uint8_t>(kCellR0 + k) : kCellRadiusCount;
+    }
+    if (const auto m = boundary.match(term); m.hasMatch()) {
+        const bool paren = !m.captured(1).isEmpty();
+        return boundaryOf(m.captured(paren ? 1 : 3).toInt(), m.captured(paren ? 2 : 4).toInt());
+    }
+    return kCellRadiusCount;
+}
+
 struct ParsedRow {
     int position = 0;
     std::vector<int> quadrants;
@@ -173,27 +189,33 @@ AreaCell cellFromTokens(const ParsedRow& pr, uint8_t eye, int q, const QString& 
         if (tok == QLatin1String("C")) {
             t.kind = CellToken::Centre;
         } else if (tok.startsWith(QLatin1String("O("))) {
+            // A run by local angles, turned into the eye's outline point numbers.
             const QStringList ends = tok.mid(2, tok.size() - 3).split(QStringLiteral(".."));
             if (ends.size() != 2 || !tok.endsWith(QLatin1Char(')'))) badRow(row, "bad run");
             t.kind = CellToken::Run;
             t.k1 = static_cast<int16_t>(runIndex(eye, q, ends[0].toDouble()));
             t.k2 = static_cast<int16_t>(runIndex(eye, q, ends[1].toDouble()));
+        } else if (tok.startsWith(QLatin1Char('O'))) {
+            // A run by point numbers, in either direction.
+            const QStringList ends = tok.mid(1).split(QStringLiteral(".."));
+            bool ok1 = false, ok2 = false;
+            if (ends.size() == 2) {
+                t.k1 = static_cast<int16_t>(ends[0].toInt(&ok1));
+                t.k2 = static_cast<int16_t>(ends[1].toInt(&ok2));
+            }
+            if (!ok1 || !ok2 || t.k1 < 0 || t.k2 < 0 || t.k1 >= kOutlinePoints || t.k2 >= kOutlinePoints)
+                badRow(row, "bad run");
+            t.kind = CellToken::Run;
         } else {
             const int at = tok.indexOf(QLatin1Char('@'));
             if (at < 0) badRow(row, "vertex without angle");
             const QString term = tok.left(at);
             t.kind = CellToken::Vertex;
-            t.angle = tok.mid(at + 1).toDouble();
-            if (term.startsWith(QLatin1String("R("))) {
-                t.radius = static_cast<uint8_t>(kCellR0 + term.mid(2, term.size() - 3).toInt());
-            } else if (term.startsWith(QLatin1String("M("))) {
-                const QStringList ab = term.mid(2, term.size() - 3).split(QLatin1Char(','));
-                if (ab.size() != 2) badRow(row, "bad boundary");
-                t.radius = boundaryOf(ab[0].toInt(), ab[1].toInt());
-                if (t.radius == kCellRadiusCount) badRow(row, "unknown boundary");
-            } else {
-                badRow(row, "unknown radius term");
-            }
+            bool okAngle = false;
+            t.angle = tok.mid(at + 1).toDouble(&okAngle);
+            if (!okAngle || t.angle < 0 || t.angle > 90) badRow(row, "bad angle");
+            t.radius = radiusOf(term);
+            if (t.radius == kCellRadiusCount) badRow(row, "unknown radius term");
         }
         cell.push_back(t);
     }
@@ -201,13 +223,21 @@ AreaCell cellFromTokens(const ParsedRow& pr, uint8_t eye, int q, const QString& 
     return cell;
 }
 
-void applyRows(AreaCellTable& table, const char* const* rows, size_t n, uint8_t eye) {
+}  // namespace
+
+void applyCellRows(AreaCellTable& table, const char* const* rows, size_t n, uint8_t eye) {
     for (size_t i = 0; i < n; ++i) {
         const ParsedRow pr = parseRow(rows[i]);
         for (int q : pr.quadrants)
             table.cells[pointIndex(q, pr.position)] =
                 cellFromTokens(pr, eye, q, QString::fromLatin1(rows[i]));
     }
+}
+
+namespace {
+
+void applyRows(AreaCellTable& table, const char* const* rows, size_t n, uint8_t eye) {
+    applyCellRows(table, rows, n, eye);
 }
 
 int mirrorQuadrant(int q) { return q ^ 1; }  // UL<->UR (0,1), LR<->LL (2,3)

@@ -57,6 +57,13 @@ enum class AreaDisplay : uint8_t { Screen, PrintFull };
 // The table of one display and eye, built once on first use.
 const AreaCellTable& areaCellTable(AreaDisplay display, uint8_t eye);
 
+// Sets cells from rows "position|quadrants|vertex count|vertices", quadrants named UL UR LR LL.
+// Vertices: C the centre; R(k) or Rk ring k and M(a,b) or Ba/b the boundary between rings a and b,
+// each followed by @ and the local angle; O(a1..a2) a run of the eye's outline points by local
+// angle, or Ok1..k2 by point number (either direction). An empty vertex list removes the cell.
+// Throws std::logic_error on a malformed row or a vertex count that does not match.
+void applyCellRows(AreaCellTable& table, const char* const* rows, size_t n, uint8_t eye);
+
 // Radius terms in the chart's pixels.
 struct CellRadii {
     std::array<float, kCellRadiusCount> r{};

@@ -196,3 +196,30 @@ TEST(AreaCells, PrintedCellsTileEachQuadrantAndMirror) {
         }
     }
 }
+
+TEST(AreaCells, RowsInThePrintedNotationReadBack) {
+    // The canonical text read back through the row notation gives the same table.
+    for (uint8_t eye : {kEyeOS, kEyeOD}) {
+        const QStringList lines = readData(eye == kEyeOS ? "full_layout_os.txt" : "full_layout_od.txt")
+                                      .split('\n', Qt::SkipEmptyParts);
+        std::vector<QByteArray> rows;
+        for (const QString& l : lines) {
+            const QStringList f = l.split(' ');
+            rows.push_back(QStringLiteral("%1|%2|%3|%4").arg(f[3], f[2], f[4], f.mid(5).join(' ')).toLatin1());
+        }
+        std::vector<const char*> ptrs;
+        for (const QByteArray& r : rows) ptrs.push_back(r.constData());
+        AreaCellTable t;
+        applyCellRows(t, ptrs.data(), ptrs.size(), eye);
+        EXPECT_EQ(areaCellTableText(t, eye), areaCellTableText(areaCellTable(AreaDisplay::PrintFull, eye), eye));
+    }
+    // A downward run keeps its direction; a wrong count or an unknown term is refused.
+    AreaCellTable t;
+    const char* down[] = {"59|UL|26|R6@60 R6@49 O262..240 R6@60"};
+    applyCellRows(t, down, 1, kEyeOS);
+    EXPECT_EQ(runOf(t.cells[59]), (std::pair{262, 240}));
+    const char* badCount[] = {"1|UR|4|C B20/21@0 B20/21@30 B20/21@60 B20/21@90"};
+    EXPECT_THROW(applyCellRows(t, badCount, 1, kEyeOS), std::logic_error);
+    const char* badTerm[] = {"1|UR|2|C B7/9@0"};
+    EXPECT_THROW(applyCellRows(t, badTerm, 1, kEyeOS), std::logic_error);
+}

@@ -135,6 +135,20 @@ TEST_F(ChartFixture, MarkerRepaintReachesTheViewAtOnce) {
     EXPECT_EQ(changed[0], QRect(288, 288, 10, 10));
     EXPECT_EQ(pixel(292, 292), 0xff0000u);
     EXPECT_EQ(view.size(), QSize(600, 600));
+    EXPECT_EQ(view.grab().toImage().pixel(292, 292) & 0xffffff, 0xff0000u) << "the view shows the image";
+}
+
+TEST_F(ChartFixture, EyeButtonsSwitchTheChart) {
+    EyeButtons buttons(chart);
+    std::vector<int> eyes;
+    QObject::connect(&buttons, &EyeButtons::eyeChanged, [&](int e) { eyes.push_back(e); });
+    EXPECT_EQ(buttons.button2()->text(), QStringLiteral("OD"));
+    EXPECT_EQ(buttons.button1()->text(), QStringLiteral("OS"));
+    buttons.button2()->click();
+    EXPECT_EQ(state.currentEye, 1);
+    buttons.button1()->click();
+    EXPECT_EQ(state.currentEye, 0);
+    EXPECT_EQ(eyes, (std::vector<int>{1, 0}));
 }
 
 TEST_F(ChartFixture, MethodMarkersAndCaption) {
