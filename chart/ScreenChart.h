@@ -50,6 +50,8 @@ public:
     }
     // Called with the changed part of the image after every drawing operation.
     void setChangedHandler(std::function<void(const QRect&)> handler) { changed_ = std::move(handler); }
+    // Tells the view that the image changed; for drawings made on canvas() outside the chart.
+    void imageChanged() { notify(image_.rect()); }
     // Draws through another canvas (a recorder in tests); nullptr returns to the image.
     void setCanvas(plat::Canvas* canvas);
     plat::Canvas& canvas() { return *canvas_; }
