@@ -22,7 +22,8 @@ enum class DbEngine { Unknown, Sqlite, Postgres };
 
 class Db {
 public:
-    // dataSource: a data source name ("Lorvane") or a full ODBC connection string (holds '=').
+    // dataSource: a data source name ("Lorvane"), optionally followed by ";KEY=VALUE" attributes
+    // for the driver, or a DSN-less connection string that starts with "DRIVER=".
     explicit Db(QString dataSource = QStringLiteral("Lorvane"));
     ~Db();
     Db(const Db&) = delete;

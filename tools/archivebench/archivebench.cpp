@@ -237,6 +237,23 @@ int main(int argc, char** argv) {
                     "  stored surnames:  median %.3f ms, p95 %.3f ms\n  unknown surnames: median %.3f ms, p95 %.3f ms\n",
                     patients, exams, lookups, found, h.median, h.p95, m.median, m.p95);
     }
+    // 3. Saves into the full archive (the lookup now searches 100,000 patients).
+    {
+        Fixture f;
+        ArchiveSave save(f.bindings(), source);
+        std::vector<double> ms;
+        for (int i = 0; i < std::max(10, saves / 4); ++i) {
+            const PatientRecord p = storedPatient(i * 7);
+            f.setPatient(p.surname, p.firstName, p.birthYear, p.sex);
+            QElapsedTimer t;
+            t.start();
+            if (save.SaveToArchive() != SaveOutcome::Saved) return 1;
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        const Stats s = stats(ms);
+        std::printf("save into the full archive, %zu saves of stored patients: median %.2f ms, p95 %.2f ms\n",
+                    ms.size(), s.median, s.p95);
+    }
     if (!schema.isEmpty()) {
         db.close();
         plat::Db root(args[2]);

@@ -20,7 +20,7 @@ lorvane_pg_start() {
   "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
     || "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 >"$dir/initdb.log" 2>&1
   "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
-    -o "-k $dir/sock -c listen_addresses='' -p $port -c fsync=off -c max_connections=50" start >/dev/null
+    -o "-k $dir/sock -c listen_addresses='' -p $port -c fsync=off -c max_connections=200" start >/dev/null
   LORVANE_PG_DIR=$dir
   LORVANE_PG_BIN=$bin
   # Keep a stop another service registered before us.
