@@ -149,7 +149,7 @@ uint8_t radiusOf(const QString& term) {
     static const QRegularExpression boundary(QStringLiteral("^(?:M\\((\\d+),(\\d+)\\)|B(\\d+)/(\\d+))$"));
     if (const auto m = ring.match(term); m.hasMatch()) {
         const int k = m.captured(1).toInt();
-        return k < kRings ? static_cast<uint8_t>(kCellR0 + k) : kCellRadiusCount;
+        return k < kRings ? static_cast<uint8_t>(kCellR0 + k) : static_cast<uint8_t>(kCellRadiusCount);
     }
     if (const auto m = boundary.match(term); m.hasMatch()) {
         const bool paren = !m.captured(1).isEmpty();
