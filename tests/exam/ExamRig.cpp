@@ -288,7 +288,9 @@ void Rig::deviceReceive(uint8_t b, int64_t atUs) {
     case 'L': devCmd_ = 'L'; devArgs_ = 2; break;
     case 'Z': lampLit_ = false; break;
     case 'A': {
-        if (deviceSilent) break;
+        // The perimeter answers a poll only when its transmitter is idle; polls that come while
+        // an answer is still going out are lost, so the polls never pile up on the line.
+        if (deviceSilent || rxFreeUs_ > atUs) break;
         const uint8_t status = deviceStatus(atUs);
         for (uint8_t out : {uint8_t('A'), status}) {
             const int64_t start = std::max(atUs, rxFreeUs_);
