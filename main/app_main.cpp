@@ -1,7 +1,4 @@
 // The workstation program.
-#include <QApplication>
+#include "main/Startup.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 1;
-}
+int main(int argc, char** argv) { return lv::RunWorkstation(argc, argv); }

@@ -1,0 +1,10 @@
+#include "main/Records.h"
+
+namespace lv {
+
+Records& records() {
+    static Records r;
+    return r;
+}
+
+}  // namespace lv

@@ -1,0 +1,70 @@
+#include "main/Startup.h"
+
+#include <exception>
+
+#include "archive/ArchiveWindows.h"
+#include "device/FormSizePoint.h"
+#include "device/FormTestLorvane.h"
+#include "main/FormMain.h"
+#include "main/SettingsWindows.h"
+#include "methods/MethodWindows.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Process.h"
+
+namespace lv {
+
+void CreateWindows() {
+    FormMain = new TFormMain();
+    try {
+        FormMain->FormCreate();
+    } catch (const std::exception& e) {
+        plat::showErrorBox(QString::fromLocal8Bit(e.what()));
+    }
+    auto& r = records();
+    FormArc = new TFormArc();
+    FormAdmin = new TFormAdmin();
+    FormTimeSize = new TFormTimeSize();
+    FormTestLorvane = new TFormTestLorvane(r.State, [](uint8_t b) {
+        if (FormMain) FormMain->Link.Send(b);
+    });
+    FormQantityScr = new TFormQantityScr();
+    FormOrder = new TFormOrder();
+    FormMenuMeasurment = new TFormMenuMeasurment();
+    FormColveMenu = new TFormColveMenu();
+    FormSetMeasurment = new TFormSetMeasurment();
+    FormSetMeasurFix = new TFormSetMeasurFix();
+    FormCreateMeasurment = new TFormCreateMeasurment();
+    FormMeasurmentDelete = new TFormMeasurmentDelete();
+    FormMeasurmentIns = new TFormMeasurmentIns();
+    FormPatientData = new TFormPatientData();
+    FormStat = new TFormStat();
+    FormSizePoint = new TFormSizePoint(r.State, [](int type) {
+        if (FormMain) FormMain->Link.SendFixationMark(type);
+    });
+}
+
+int RunWorkstation(int argc, char** argv) {
+    plat::rememberArguments(argc, argv);
+    plat::setApplicationTitle(QStringLiteral("Lorvane"));
+    const bool first = plat::acquireInstanceLock("OneOnly");
+    plat::Application app(argc, argv);
+    if (!first) {
+        plat::showMessage(QStringLiteral("Другой экземпляр приложения уже работает!"));
+        return 1;
+    }
+    try {
+        CreateWindows();
+        FormMain->show();
+        app.exec();
+    } catch (const std::exception& e) {
+        plat::showErrorBox(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        plat::showErrorBox(QString());
+    }
+    // The main window's destruction: the shut-down routine, then the process ends with code 1.
+    if (FormMain) FormMain->FormDestroy();
+    plat::exitNow(1);
+}
+
+}  // namespace lv

@@ -1,0 +1,12 @@
+#pragma once
+// The program's start: the single-instance lock, the seventeen windows in their order, the message
+// loop and the exit.
+
+namespace lv {
+
+// Creates the seventeen windows in their order; the main window's set-up runs to its end first.
+void CreateWindows();
+// The whole run; returns only when the lock is refused (exit code 1), otherwise ends the process.
+int RunWorkstation(int argc, char** argv);
+
+}  // namespace lv
