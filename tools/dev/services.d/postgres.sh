@@ -17,16 +17,16 @@ lorvane_pg_start() {
   chmod 755 "$dir"
   mkdir "$dir/data" "$dir/sock" "$dir/odbc"
   if [ "$(id -u)" -eq 0 ]; then chown -R postgres "$dir/data" "$dir/sock"; touch "$dir/log"; chown postgres "$dir/log"; fi
-  "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
-    || "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 >"$dir/initdb.log" 2>&1
-  "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
-    -o "-k $dir/sock -c listen_addresses='' -p $port -c fsync=off -c max_connections=200" start >/dev/null
   LORVANE_PG_DIR=$dir
   LORVANE_PG_BIN=$bin
   # Keep a stop another service registered before us.
   local prev
   prev=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
   trap "lorvane_pg_stop${prev:+; $prev}" EXIT
+  "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+    || "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 >"$dir/initdb.log" 2>&1
+  "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
+    -o "-k $dir/sock -c listen_addresses='' -p $port -c fsync=off -c max_connections=200" start >/dev/null
   "${run[@]}" "$bin/psql" -q -h "$dir/sock" -p "$port" -U postgres -c "create database lorvane" >/dev/null
   # A private ODBC configuration: the machine's drivers, our data sources.
   cp /etc/odbcinst.ini "$dir/odbc/odbcinst.ini"
