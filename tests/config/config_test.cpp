@@ -166,6 +166,15 @@ TEST_F(Folder, FieldsLandInTheirRecordFields) {
     const uint8_t want[] = {1, 0, 1, 1, 1, 0, 1, 25, 0};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(modes[i], want[i]) << i;
     EXPECT_EQ(s.cfgSpare, 0x12345678);
+
+    put(kActivMeasurment, hex("ffffffffffffffffffffffffffffffffff0000"));
+    s.activeMode = 0;
+    s.choice1OS = 5;
+    s.choiceText1 = QStringLiteral("прежний");
+    readActivMeasurment(s, dir());
+    EXPECT_EQ(s.activeMode, -1) << "the first byte is signed";
+    EXPECT_EQ(s.choice1OS, -1);
+    EXPECT_TRUE(s.choiceText1.isEmpty());
 }
 
 TEST_F(Folder, MenuFileLayoutAndRoundTrip) {
@@ -421,7 +430,7 @@ TEST(LedSchedule, CalendarDatesNotWeekdays) {
 }
 
 namespace {
-const QString kWork = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + QStringLiteral("/Work");
+const QString kWork = QStringLiteral(LORVANE_WORK_DIR);
 }
 
 // The shipped working folder: defaults byte for byte, each backup identical to its file.
