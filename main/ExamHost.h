@@ -33,7 +33,9 @@ public:
     virtual void LampOff() = 0;
     virtual void SendPoll() = 0;
     // Milliseconds from the status byte that acknowledged the lamp of the last stimulus to the
-    // first status byte that showed the press, on the monotonic clock; 2000 when not answered.
+    // first status byte that showed the press, on the monotonic clock; 2000 when not answered;
+    // -1 when the time cannot be known because those bytes waited behind a blocking wait of the
+    // window thread (the start's 1000 ms follows its first stimulus).
     virtual int LastReactionMs() const = 0;
 
     // Controls.

@@ -152,7 +152,10 @@ int Examination::drawCountdown() {
 
 int16_t Examination::measuredReaction() const {
     if (!seen()) return kNotAnsweredMs;
-    return int16_t(std::clamp(host_.LastReactionMs(), 0, kMaxStoredReactionMs));
+    const int ms = host_.LastReactionMs();
+    // A time that cannot be known is kept as no time at all rather than a made-up fast one.
+    if (ms < 0) return kNotAnsweredMs;
+    return int16_t(std::min(ms, kMaxStoredReactionMs));
 }
 
 // Catch trials need a blind spot to show them at.

@@ -149,17 +149,24 @@ void Rig::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
     st.holdElapsed = 0;
     f.holdTimerStarted = 0;
     ackAtMs_ = pressSeenAtMs_ = -1;
+    reactionUnknown_ = false;
     sendByte('A');
 }
 
 int Rig::LastReactionMs() const {
     if (ackAtMs_ < 0 || pressSeenAtMs_ < 0) return 2000;
+    if (reactionUnknown_) return -1;
     return int(pressSeenAtMs_ - ackAtMs_);
 }
 
 void Rig::onDeviceData(const std::vector<uint8_t>& bytes) {
     auto& f = st.link;
     f.callbackSeen = 1;
+    // The reading loop delivers every millisecond unless the window thread was blocked; bytes
+    // that waited meanwhile carry no usable time.
+    const int64_t now = install.vc.nowMs();
+    deliveryLate_ = now - lastDeliveryMs_ > 20;
+    lastDeliveryMs_ = now;
     if (!f.receiveEnabled) return;
     for (uint8_t b : bytes) {
         if (!st.statusByteNext) {
@@ -184,6 +191,7 @@ void Rig::responseCycle(uint8_t b) {
         f.lampOn = 1;
         f.lampOff = 0;
         ackAtMs_ = install.vc.nowMs();
+        if (deliveryLate_) reactionUnknown_ = true;
     }
     if (f.lampOn && f.buttonPressed && !f.holdTimerStarted) {
         f.holdTimerStarted = 1;
@@ -198,7 +206,10 @@ void Rig::responseCycle(uint8_t b) {
     }
     if (f.lampOn) {
         if (b & 4) {
-            if (!f.buttonPressed && pressSeenAtMs_ < 0) pressSeenAtMs_ = install.vc.nowMs();
+            if (!f.buttonPressed && pressSeenAtMs_ < 0) {
+                pressSeenAtMs_ = install.vc.nowMs();
+                if (deliveryLate_) reactionUnknown_ = true;
+            }
             f.buttonPressed = 1;
         }
         if (!(b & 1)) f.lampOff = 1;

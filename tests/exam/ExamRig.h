@@ -169,6 +169,8 @@ private:
 
     // Reaction measurement of the answer parser, on the monotonic clock.
     int64_t ackAtMs_ = -1, pressSeenAtMs_ = -1;
+    int64_t lastDeliveryMs_ = 0;
+    bool deliveryLate_ = false, reactionUnknown_ = false;
 };
 
 // The classes a reliable patient gets in the main phase (and the check phase) at start level s.
