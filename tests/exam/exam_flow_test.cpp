@@ -100,6 +100,12 @@ TEST(ExamFlow, EveryCombinationOfPhaseBoxes) {
             EXPECT_EQ(countEvents(rig, "Starting.wav", true), 1);
         }
 
+        // One 'D' for every stimulus, and the lamp is off at the end.
+        const auto t = tokens(rig.sent);
+        EXPECT_EQ(size_t(std::count_if(t.begin(), t.end(), [](const std::string& x) { return x[0] == 'D'; })),
+                  rig.stimuli.size());
+        EXPECT_EQ(t.back(), "Z");
+
         // Every stimulus of the main and check phases is a method point or the blind spot.
         for (const auto& s : rig.stimuli)
             if (s.phase >= kPhaseMain)

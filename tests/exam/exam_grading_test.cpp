@@ -126,13 +126,14 @@ TEST(ExamGrading, ReactionTimesMatchTheSimulator) {
         rig.patient.rtMinMs = 150;
         rig.patient.rtMaxMs = 1200;
         setRelative(rig, f, 25);
+        rig.setBox(ModeBox::CheckBox15, seed % 2);  // the check phase carries the kept points' times
         rig.start();
         ASSERT_TRUE(rig.runToEnd());
         const ResultSet& stored = rig.data.StoredResultsFullOD;
         for (int i : f.method) {
             const StimulusRecord* last = nullptr;
             for (const auto& s : rig.stimuli)
-                if (s.index == i && s.phase == kPhaseMain) last = &s;
+                if (s.index == i && s.phase >= kPhaseMain) last = &s;
             ASSERT_NE(last, nullptr);
             if (last->pressed && last->sentAtMs == 0) {
                 // Shown before the start's one-second wait: its bytes waited, no time is known.
