@@ -7,7 +7,8 @@
 
 namespace cp1251 {
 
-// Bytes in Windows-1251 -> text. Every byte maps (0x98, unassigned, becomes U+FFFD).
+// Bytes in Windows-1251 -> text. Every byte maps, the unassigned 0x98 to U+0098, so any stored
+// byte string comes back unchanged.
 QString decode(std::string_view bytes);
 
 // Text -> bytes in Windows-1251. Characters without a code become '?'.

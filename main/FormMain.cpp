@@ -41,10 +41,10 @@ QToolButton* makeButton(QWidget* parent, const QString& text, const QString& hin
 
 QLineEdit* labelledEdit(QWidget* parent, const QString& label, int y, const QString& name) {
     auto* l = new QLabel(label, parent);
-    l->setGeometry(6, y, 182, 14);
+    l->setGeometry(4, y + 3, 98, 14);
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setGeometry(6, y + 14, 182, 20);
+    e->setGeometry(102, y, 86, 22);
     return e;
 }
 
@@ -67,6 +67,25 @@ TFormMain::TFormMain(QWidget* parent)
     Eyes = new EyeButtons(*Chart, PanelEye);
     Eyes->setGeometry(4, 16, kLightWidth - 8, 40);
     Exam = std::make_unique<Examination>(R.State, R.Data, Timers, *this);
+    Save = std::make_unique<ArchiveSave>(ArchiveSaveBindings{
+        State,
+        R.LivePatient,
+        {R.Data.StoredResultsFullOD, R.Data.StoredResultsFullOS, R.Data.StoredResultsShortOD,
+         R.Data.StoredResultsShortOS},
+        Timers,
+        [this] {
+            return PatientBoxTexts{Family->text(),      Name->text(),         Parent->text(),
+                                   Dopolnenie1->text(), DopolnenieOD->text(), DopolnenieOS->text()};
+        },
+        [this](bool shown) {
+            saveGuardHidden_ = !shown;
+            for (QToolButton* b : {SpeedButton9, SpeedButton19}) {
+                b->setVisible(shown);
+                b->setEnabled(shown && !examActive_);
+            }
+        }});
+    connect(SpeedButton9, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
+    connect(SpeedButton19, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
     bindTimers();
 }
 
@@ -101,38 +120,34 @@ void TFormMain::buildControls() {
     // Left column.
     PanelPerson = new QGroupBox(QStringLiteral("Персональная информация"), this);
     PanelPerson->setObjectName("PanelPerson");
-    PanelPerson->setGeometry(0, kToolbarHeight, kPersonWidth, 288);
+    PanelPerson->setGeometry(0, kToolbarHeight, kPersonWidth, 252);
     auto* dateLabel = new QLabel(QStringLiteral("Дата"), PanelPerson);
-    dateLabel->setGeometry(6, 18, 40, 14);
+    dateLabel->setGeometry(6, 20, 40, 14);
     LabelDate = new QLabel(PanelPerson);
     LabelDate->setObjectName("LabelDate");
-    LabelDate->setGeometry(46, 18, 142, 14);
-    Family = labelledEdit(PanelPerson, QStringLiteral("Фамилия"), 34, "Family");
-    Name = labelledEdit(PanelPerson, QStringLiteral("Имя"), 68, "Name");
-    Parent = labelledEdit(PanelPerson, QStringLiteral("Отчество"), 102, "Parent");
-    Birthday = labelledEdit(PanelPerson, QStringLiteral("Год рождения"), 136, "Birthday");
+    LabelDate->setGeometry(46, 20, 142, 14);
+    Family = labelledEdit(PanelPerson, QStringLiteral("Фамилия"), 40, "Family");
+    Name = labelledEdit(PanelPerson, QStringLiteral("Имя"), 66, "Name");
+    Parent = labelledEdit(PanelPerson, QStringLiteral("Отчество"), 92, "Parent");
+    Birthday = labelledEdit(PanelPerson, QStringLiteral("Год рождения"), 118, "Birthday");
     Birthday->setToolTip(QStringLiteral("Фамилия, год рождения и пол используется для поиска в архиве"));
     auto* sexLabel = new QLabel(QStringLiteral("Пол"), PanelPerson);
-    sexLabel->setGeometry(6, 174, 30, 16);
+    sexLabel->setGeometry(6, 147, 30, 16);
     CheckBox1 = new QCheckBox(QStringLiteral("М"), PanelPerson);
     CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setGeometry(46, 172, 50, 20);
+    CheckBox1->setGeometry(102, 145, 40, 20);
     CheckBox1->setToolTip(QStringLiteral("Фамилия, год рождения и пол используются для поиска вархиве"));
     CheckBox2 = new QCheckBox(QStringLiteral("Ж"), PanelPerson);
     CheckBox2->setObjectName("CheckBox2");
-    CheckBox2->setGeometry(100, 172, 50, 20);
+    CheckBox2->setGeometry(146, 145, 40, 20);
     CheckBox2->setToolTip(QStringLiteral("Фамилия, год рождения и пол используются для поиске в архиве"));
-    Dopolnenie1 = labelledEdit(PanelPerson, QStringLiteral("Номер карты"), 192, "Dopolnenie1");
-    DopolnenieOD = labelledEdit(PanelPerson, QStringLiteral("Заключение OD"), 226, "DopolnenieOD");
-    auto* osLabel = new QLabel(QStringLiteral("Заключение OS"), PanelPerson);
-    osLabel->setGeometry(6, 260, 90, 14);
-    DopolnenieOS = new QLineEdit(PanelPerson);
-    DopolnenieOS->setObjectName("DopolnenieOS");
-    DopolnenieOS->setGeometry(96, 258, 92, 20);
+    Dopolnenie1 = labelledEdit(PanelPerson, QStringLiteral("Номер карты"), 170, "Dopolnenie1");
+    DopolnenieOD = labelledEdit(PanelPerson, QStringLiteral("Заключение OD"), 196, "DopolnenieOD");
+    DopolnenieOS = labelledEdit(PanelPerson, QStringLiteral("Заключение OS"), 222, "DopolnenieOS");
 
     PanelRegim = new QGroupBox(QStringLiteral("Режимы"), this);
     PanelRegim->setObjectName("PanelRegim");
-    PanelRegim->setGeometry(0, kToolbarHeight + 288, kPersonWidth, 156);
+    PanelRegim->setGeometry(0, kToolbarHeight + 252, kPersonWidth, 160);
     auto box = [&](const QString& text, const QString& hint, int y, const char* name) {
         auto* c = new QCheckBox(text, PanelRegim);
         c->setObjectName(name);
@@ -168,13 +183,13 @@ void TFormMain::buildControls() {
 
     PanelMeasurment = new QGroupBox(QStringLiteral("Исследования"), this);
     PanelMeasurment->setObjectName("PanelMeasurment");
-    PanelMeasurment->setGeometry(0, kToolbarHeight + 444, kPersonWidth, kClientHeight - kToolbarHeight - 444);
+    PanelMeasurment->setGeometry(0, kToolbarHeight + 412, kPersonWidth, kClientHeight - kToolbarHeight - 412);
     const QStringList captions = {QStringLiteral("Центральное поле зрения"), QStringLiteral("Периферическое поле зрения"),
                                   QStringLiteral("Тотальная "), QStringLiteral("Макула"), QStringLiteral("Глаукома"),
                                   QStringLiteral("Меридианы"), QStringLiteral("Гемианопсия"),
                                   QStringLiteral("Специальный скрининг"), QStringLiteral("Глаукотест")};
     for (int i = 0; i < 9; ++i) {
-        auto* b = makeButton(PanelMeasurment, captions[i], QString(), QRect(6, 16 + i * 20, 182, 19));
+        auto* b = makeButton(PanelMeasurment, captions[i], QString(), QRect(6, 20 + i * 24, 182, 22));
         b->setObjectName(QStringLiteral("btnSpeedButton%1").arg(i + 1));
         btnSpeedButton[size_t(i)] = b;
     }
@@ -228,7 +243,7 @@ void TFormMain::buildControls() {
     const int cmdTop = kToolbarHeight + 436;
     PanelCommand->setGeometry(936 - kLightWidth, cmdTop, kLightWidth, kClientHeight - cmdTop);
     auto cmd = [&](const QString& text, const QString& hint, int col, int row, const char* name, int span = 1) {
-        auto* b = makeButton(PanelCommand, text, hint, QRect(3 + col * 38, 4 + row * 28, 38 * span - 2, 26));
+        auto* b = makeButton(PanelCommand, text, hint, QRect(3 + col * 38, 4 + row * 24, 38 * span - 2, 22));
         b->setObjectName(name);
         return b;
     };
@@ -239,9 +254,9 @@ void TFormMain::buildControls() {
     SpeedButton18 = cmd(QStringLiteral("Новый"), QString(), 0, 2, "SpeedButton18", 2);
     SpeedButton19 = cmd(QStringLiteral("Сохранить"), QString(), 0, 3, "SpeedButton19", 2);
     SpeedButtonPrinting = cmd(QStringLiteral("Печать"), QString(), 0, 4, "SpeedButtonPrinting", 2);
-    SpeedButton20 = cmd(QStringLiteral("Архив"), QString(), 0, 5, "SpeedButton20");
-    SpeedButton22 = cmd(QStringLiteral("Установки"), QString(), 1, 5, "SpeedButton22");
-    SpeedButtonExit = cmd(QStringLiteral("Выход"), QString(), 0, 6, "SpeedButtonExit", 2);
+    SpeedButton20 = cmd(QStringLiteral("Архив"), QString(), 0, 5, "SpeedButton20", 2);
+    SpeedButton22 = cmd(QStringLiteral("Установки"), QString(), 0, 6, "SpeedButton22", 2);
+    SpeedButtonExit = cmd(QStringLiteral("Выход"), QString(), 0, 7, "SpeedButtonExit", 2);
     for (auto* b : {SpeedButton11, SpeedButton12, SpeedButton13, SpeedButton1}) b->setEnabled(false);
     SpeedButton12->hide();
     SpeedButton13->hide();
@@ -323,7 +338,7 @@ void TFormMain::placeBrightScale() {
 void TFormMain::RadioGroupStimulsClick() { State.stimulusIndex = uint8_t(RadioGroupStimuls->itemIndex()); }
 
 void TFormMain::TimerClockTimer() {
-    LabelDate->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    LabelDate->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));
 }
 
 void TFormMain::SetStimulusItem(int index) { RadioGroupStimuls->setItemIndex(index); }

@@ -166,6 +166,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    bool examActive_ = false;       // an examination runs: the tool-bar actions wait
+    bool saveGuardHidden_ = false;  // the save buttons rest after a save
     void buildControls();
     void bindTimers();
     QToolButton* speedButton(int number) const;

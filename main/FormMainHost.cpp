@@ -9,8 +9,10 @@
 #include "chart/ChartView.h"
 #include "chart/ScreenChart.h"
 #include "device/FormTestLorvane.h"
+#include "main/ArchiveSave.h"
 #include "main/Examination.h"
 #include "main/FormMain.h"
+#include "platform/Dialogs.h"
 #include "platform/RadioGroup.h"
 
 namespace lv {
@@ -48,7 +50,11 @@ int TFormMain::ResponseWindowMs() {
 }
 
 void TFormMain::SetSpeedButtonEnabled(int number, bool enabled) {
-    if (auto* b = speedButton(number)) b->setEnabled(enabled);
+    auto* b = speedButton(number);
+    if (!b) return;
+    if (b->isEnabled() != enabled)
+        plat::trace(QStringLiteral("SpeedButton%1 %2").arg(number).arg(enabled ? "enabled" : "disabled"));
+    b->setEnabled(enabled);
 }
 
 void TFormMain::SetSpeedButtonVisible(int number, bool visible) {
@@ -138,6 +144,7 @@ void TFormMain::DrawMethodCaption() {
     const int x = (Chart->width() - c.textWidth(State.currentMethodCaption)) / 2;
     const int y = c.textHeight(QStringLiteral("П")) / 4;
     c.textOut(x, y, State.currentMethodCaption);
+    Chart->imageChanged();
 }
 
 void TFormMain::DrawFinishTexts(const QString& reliability, const QString& level, bool show) {
@@ -146,6 +153,7 @@ void TFormMain::DrawFinishTexts(const QString& reliability, const QString& level
     if (!show) return;
     c.textOut(10, 50, reliability);
     c.textOut(Chart->width() - 40, 50, level);
+    Chart->imageChanged();
 }
 
 void TFormMain::LoadMethodPoints() {
@@ -154,9 +162,15 @@ void TFormMain::LoadMethodPoints() {
 }
 
 void TFormMain::ExaminationRunning(bool running) {
-    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton9, SpeedButton19, SpeedButton2, SpeedButton18,
-                                                      SpeedButton3, SpeedButtonPrinting, SpeedButton10, SpeedButton20})
+    examActive_ = running;
+    // The eye just finished keeps the method it was examined with, whatever the other eye uses.
+    if (!running && (State.currentEye == kEyeOD ? State.odComplete : State.osComplete))
+        Save->rememberEyeMethod(State.currentEye);
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, SpeedButton18, SpeedButton3, SpeedButtonPrinting,
+                                                      SpeedButton10, SpeedButton20})
         w->setEnabled(!running);
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton9, SpeedButton19})
+        w->setEnabled(!running && !saveGuardHidden_);
 }
 
 }  // namespace lv

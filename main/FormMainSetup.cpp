@@ -29,7 +29,7 @@ namespace {
 // The user stimulus time as the last item, " 0.8" dropped; empty text for 200 ms or less.
 QString userItemText(int ms) {
     if (ms <= 200) return QString();
-    return QLocale().toString(ms * 0.001, 'f', 3);
+    return QString::asprintf("%5.3f", ms * 0.001);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace plat {
 
@@ -38,6 +39,22 @@ public:
     int execModal(QDialog& dialog) override { return dialog.exec(); }
 };
 
+// With LORVANE_MESSAGES=stderr (an unattended run, e.g. offscreen) messages are written to
+// standard error and answered at once: OK, or No for a question.
+class StderrMessages : public MessageService {
+public:
+    Answer message(const QString& text, const QString& caption, Buttons buttons, Icon) override {
+        std::fprintf(stderr, "message: %s%s%s\n", caption.isEmpty() ? "" : qPrintable(caption), caption.isEmpty() ? "" : ": ",
+                     qPrintable(text));
+        std::fflush(stderr);
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+    int execModal(QDialog& dialog) override {
+        std::fprintf(stderr, "window: %s\n", qPrintable(dialog.windowTitle()));
+        return QDialog::Rejected;
+    }
+};
+
 MessageService* g_service = nullptr;
 QString g_title = QStringLiteral("Lorvane");
 
@@ -48,7 +65,22 @@ QtMessages& qtMessages() {
 
 }  // namespace
 
-MessageService& messages() { return g_service ? *g_service : qtMessages(); }
+MessageService& messages() {
+    if (g_service) return *g_service;
+    static const bool toStderr = qEnvironmentVariable("LORVANE_MESSAGES") == QLatin1String("stderr");
+    if (toStderr) {
+        static StderrMessages m;
+        return m;
+    }
+    return qtMessages();
+}
+
+void trace(const QString& what) {
+    static const bool on = qEnvironmentVariableIsSet("LORVANE_TRACE");
+    if (!on) return;
+    std::fprintf(stderr, "trace: %s\n", qPrintable(what));
+    std::fflush(stderr);
+}
 void setMessages(MessageService* s) { g_service = s; }
 
 void setApplicationTitle(const QString& title) { g_title = title; }

@@ -35,6 +35,8 @@ void showMessage(const QString& text);
 bool askYesNo(const QString& text, const QString& caption = QString());
 Answer messageBox(const QString& text, const QString& caption, Buttons buttons, Icon icon = Icon::None);
 int execModal(QDialog& dialog);
+// A line on standard error when LORVANE_TRACE is set, for a maintainer following a run.
+void trace(const QString& what);
 
 // Test service: records every message; answers Yes/No boxes from a queue (No when it is empty)
 // and modal windows through a handler (rejected when none).

@@ -14,8 +14,7 @@ namespace {
 
 TEST(Cp1251, EveryAssignedByteRoundTripsAndKnownTextsEncode) {
     std::string all;
-    for (int b = 0; b < 256; ++b)
-        if (b != 0x98) all.push_back(char(b));
+    for (int b = 0; b < 256; ++b) all.push_back(char(b));
     EXPECT_EQ(cp1251::encode(cp1251::decode(all)), all);
     EXPECT_EQ(cp1251::encode(QStringLiteral("Ёё№ Жж")), std::string("\xA8\xB8\xB9\x20\xC6\xE6"));
     EXPECT_EQ(cp1251::decode("\xCD\xEE\xEC\xE5\xF0"), QStringLiteral("Номер"));

@@ -6,6 +6,8 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LORVANE_SOURCE_DIR", LORVANE_SOURCE_DIR, 0);
+    setenv("LORVANE_BINARY_DIR", LORVANE_BINARY_DIR, 0);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

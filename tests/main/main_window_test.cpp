@@ -1,0 +1,167 @@
+// The main window's set-up and shut-down in virtual time against the simulated perimeter, in a
+// working folder made from the shipped one.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "main/ConfigFiles.h"
+#include "main/FormMain.h"
+#include "main/SettingsWindows.h"
+#include "platform/Dialogs.h"
+#include "platform/Process.h"
+#include "platform/Sound.h"
+#include "tools/simulator/SimSerialLine.h"
+
+namespace {
+
+QString shippedFolder() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/Work"; }
+
+struct VirtualTime {
+    plat::VirtualClock vc;
+    VirtualTime() { plat::setClock(&vc); }
+    ~VirtualTime() { plat::setClock(nullptr); }
+};
+
+class MainWindow : public ::testing::Test {
+public:
+    VirtualTime time;
+    plat::ScriptedMessages msgs;
+    plat::RecordingSound sound;
+    QTemporaryDir dir;
+    QString previousDir = QDir::currentPath();
+    std::unique_ptr<lv::sim::SimPerimeter> sim;
+    std::unique_ptr<lv::TFormMain> w;
+
+    void SetUp() override {
+        plat::setMessages(&msgs);
+        plat::setSound(&sound);
+        plat::setExitThrows(true);
+        for (const QString& f : QDir(shippedFolder()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shippedFolder() + "/" + f, dir.filePath(f))) << f.toStdString();
+        QDir::setCurrent(dir.path());
+        lv::records() = lv::Records{};
+        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
+        plat::setSerialLineFactory(sim->lineFactory());
+    }
+    void TearDown() override {
+        w.reset();
+        plat::setSerialLineFactory(nullptr);
+        sim.reset();
+        QDir::setCurrent(previousDir);
+        plat::setExitThrows(false);
+        plat::setSound(nullptr);
+        plat::setMessages(nullptr);
+    }
+    void create() {
+        w = std::make_unique<lv::TFormMain>();
+        lv::FormMain = w.get();
+        w->FormCreate();
+    }
+    std::vector<lv::sim::CommandRecord> commands() const { return sim->device().commands(); }
+    void setSchedule(uint8_t schedule) {
+        lv::ExamState s;
+        ASSERT_TRUE(lv::cfg::readTestLorvane(s).valuesLoaded());
+        s.ledTestSchedule = schedule;
+        ASSERT_TRUE(lv::cfg::writeTestLorvane(s).ok);
+    }
+};
+
+TEST_F(MainWindow, GreetsThePerimeterAndOpensTheButtonsOnlyAfterItsAnswer) {
+    for (uint8_t schedule : {3, 0}) {  // without and with the LED test at start-up
+        SCOPED_TRACE(int(schedule));
+        setSchedule(schedule);
+        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
+        plat::setSerialLineFactory(sim->lineFactory());
+        create();
+        EXPECT_FALSE(w->SpeedButton11->isEnabled()) << "no answer yet";
+        EXPECT_FALSE(w->SpeedButton1->isEnabled());
+        time.vc.advance(10);  // the last poll reaches the perimeter
+        const auto cmds = commands();
+        ASSERT_GE(cmds.size(), 2u);
+        EXPECT_EQ(cmds[0].kind, lv::sim::Command::Greeting);
+        EXPECT_EQ(cmds[1].kind, lv::sim::Command::Poll);
+        // Each is recorded when its last byte has arrived: 'k' is the fourth of four, 'A' the only one.
+        EXPECT_NEAR(double(cmds[1].atUs - cmds[0].atUs) / 1000.0, 2000.0 - 3 * 2.292, 1.0);
+        EXPECT_EQ(w->State.deviceType, lv::kDeviceFull);
+        EXPECT_EQ(w->State.brightness, 25);
+        time.vc.advance(2500);
+        EXPECT_TRUE(w->SpeedButton11->isEnabled()) << "start enabled after the answer";
+        EXPECT_TRUE(w->SpeedButton1->isEnabled());
+        EXPECT_EQ(w->State.link.ledTestRunning, schedule == 0 ? 1 : 0);
+        w->FormDeactivate();
+        w.reset();
+    }
+}
+
+TEST_F(MainWindow, ExitWritesTheOptionsSendsZeroLastAndEndsWithCodeOne) {
+    create();
+    time.vc.advance(1500);
+    w->CheckBox15->setChecked(false);
+    w->CheckBox14->setChecked(true);
+    w->SpeedButtonExitClick();
+    QFile f("Lorvane.cfg");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    ASSERT_EQ(b.size(), 13);
+    EXPECT_EQ(uint8_t(b[3]), 1) << "fluctuation mode";
+    EXPECT_EQ(uint8_t(b[4]), 0) << "check mode";
+    EXPECT_EQ(uint8_t(b[7]), 25) << "brightness";
+    EXPECT_EQ(uint8_t(b[8]), 1) << "device type";
+    const auto written = sim->port().written();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), '0');
+    try {
+        w->FormDestroy();
+        FAIL() << "the destruction ends the process";
+    } catch (const plat::ProcessExit& e) {
+        EXPECT_EQ(e.code, 1);
+    }
+}
+
+TEST_F(MainWindow, WithoutAPortNumberTheConfigurationIsStillReadAndKept) {
+    QFile::remove("NumberComPort.cfg");
+    QFile cfg("Lorvane.cfg");
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    const QByteArray before = cfg.readAll();
+    cfg.close();
+    create();
+    EXPECT_TRUE(msgs.texts().contains(QStringLiteral("Не определён порт")));
+    EXPECT_TRUE(w->OptionsLoaded);
+    w->FormDeactivate();
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    const QByteArray after = cfg.readAll();
+    EXPECT_EQ(after.mid(0, 7), before.mid(0, 7)) << "the stored modes are written back, not zeros";
+}
+
+TEST_F(MainWindow, TheStoredEyeOrderIsKept) {
+    for (uint8_t order : {0, 1}) {
+        QFile f("DefineEye.cfg");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(1, char(order)));
+        f.close();
+        create();
+        EXPECT_EQ(w->State.eyeOrder, order);
+        EXPECT_EQ(w->State.currentEye, order == 0 ? lv::kEyeOD : lv::kEyeOS) << "0 is OD first";
+        w->FormDeactivate();
+        w.reset();
+    }
+}
+
+TEST_F(MainWindow, LooksAsDesigned) {
+    create();
+    time.vc.advance(2500);
+    const QString out = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/renders";
+    QDir().mkpath(out);
+    EXPECT_TRUE(w->grab().save(out + "/main_window.png"));
+    EXPECT_EQ(w->width(), int(688 * 0.96 + 194 + 82));
+    lv::TFormAdmin admin;
+    EXPECT_TRUE(admin.grab().save(out + "/admin_window.png"));
+    for (auto* b : {admin.SpeedButton4, admin.SpeedButton9, admin.SpeedButton10, admin.SpeedButton3,
+                    admin.SpeedButton6, admin.SpeedButton5, admin.SpeedButton7})
+        EXPECT_LE(b->mapTo(&admin, QPoint(0, b->height())).y(), admin.height()) << b->text().toStdString();
+}
+
+}  // namespace
