@@ -68,7 +68,7 @@ TEST(ExamFlow, EveryCombinationOfPhaseBoxes) {
         }
         for (int i = 0; i < kPoints; ++i) {
             const bool inMethod = std::find(f.method.begin(), f.method.end(), i) != f.method.end();
-            if (!inMethod && i != rig.st.blindSpotOD) EXPECT_EQ(stored[i].examined, 0) << i;
+            if (!inMethod && i != rig.st.blindSpotOD) { EXPECT_EQ(stored[i].examined, 0) << i; }
         }
         if (b13) {
             EXPECT_EQ(stored[f.blindSpot].resultClass, kClassAbsolute);
@@ -128,7 +128,7 @@ TEST(ExamFlow, ByteTraceOfAShortExamination) {
     EXPECT_EQ(tokens(rig.sent), (std::vector<std::string>{"D(136,17)", "Z", "D(131,17)", "Z", "Z"}));
     // Each 'D' is followed by its level and a poll.
     for (size_t i = 0; i + 3 < rig.sent.size(); ++i)
-        if (rig.sent[i] == 'D') EXPECT_EQ(rig.sent[i + 3], 'A');
+        if (rig.sent[i] == 'D') { EXPECT_EQ(rig.sent[i + 3], 'A'); }
     // While the examination runs every status byte is answered at once.
     const size_t polls = std::count(rig.sent.begin(), rig.sent.end(), uint8_t('A'));
     EXPECT_GT(polls, 100u);
@@ -204,8 +204,9 @@ TEST(ExamFlow, PauseResumeAndStopInEveryPhase) {
             for (int i : f.method) {
                 EXPECT_EQ(stored[i].examined, 1) << i;
                 EXPECT_GE(stored[i].resultClass, kClassNormal) << i;
-                if (before[i].resultClass == kClassNormal || before[i].resultClass == kClassAbsolute)
+                if (before[i].resultClass == kClassNormal || before[i].resultClass == kClassAbsolute) {
                     EXPECT_EQ(stored[i].resultClass, before[i].resultClass) << i;
+                }
             }
         }
     }

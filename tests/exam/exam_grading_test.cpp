@@ -62,8 +62,9 @@ TEST(ExamGrading, KnownFieldWithFixationLosses) {
         const auto& t = rig.finishTexts.back();
         EXPECT_TRUE(t.shown);
         EXPECT_EQ(t.level, QStringLiteral("30"));
-        if (rig.st.fixLossesOD > 0)
+        if (rig.st.fixLossesOD > 0) {
             EXPECT_EQ(t.reliability, QString::asprintf("%4.1f", 100.0 * rig.st.fixLossesOD / rig.st.fixChecksOD));
+        }
     }
 }
 
@@ -99,8 +100,8 @@ TEST(ExamGrading, RandomPatientsKeepTheInvariants) {
         for (int i = 0; i < kPoints; ++i) {
             EXPECT_LE(stored[i].resultClass, kClassAbsolute) << i;
             const bool inMethod = std::find(method.begin(), method.end(), i) != method.end();
-            if (!inMethod && i != blind) EXPECT_EQ(stored[i].examined, 0) << i;
-            if (inMethod) EXPECT_GE(stored[i].resultClass, kClassNormal) << i;
+            if (!inMethod && i != blind) { EXPECT_EQ(stored[i].examined, 0) << i; }
+            if (inMethod) { EXPECT_GE(stored[i].resultClass, kClassNormal) << i; }
         }
         const int checks = rig.st.currentEye ? rig.st.fixChecksOD : rig.st.fixChecksOS;
         const int losses = rig.st.currentEye ? rig.st.fixLossesOD : rig.st.fixLossesOS;
@@ -108,8 +109,9 @@ TEST(ExamGrading, RandomPatientsKeepTheInvariants) {
         EXPECT_EQ(rig.st.currentEye ? rig.st.odComplete : rig.st.osComplete, 1);
         for (const auto& s : rig.stimuli) {
             EXPECT_LT(slotOf(s.index), kDeviceSlots);
-            if (s.phase >= kPhaseMain)
+            if (s.phase >= kPhaseMain) {
                 EXPECT_TRUE(s.index == blind || std::find(method.begin(), method.end(), s.index) != method.end());
+            }
         }
     }
 }
