@@ -38,7 +38,11 @@ uint8_t passClass(int pass, bool seen) {
 
 Examination::Examination(ExamState& state, ExamData& data, MainTimers& timers, ExamHost& host)
     : state_(state), data_(data), timers_(timers), host_(host) {
-    seedSource_ = [] { return uint32_t(std::time(nullptr)); };
+    // Seconds of the wall clock; under a virtual clock its own seconds, so test runs repeat.
+    seedSource_ = [] {
+        plat::Clock& c = plat::clock();
+        return c.isVirtual() ? uint32_t(c.nowMs() / 1000) : uint32_t(std::time(nullptr));
+    };
     timers_.TimerWorkLamp.setOnTimer([this] { TimerWorkLampTimer(); });
     timers_.TimerPause.setOnTimer([this] { TimerPauseTimer(); });
     timers_.TimerSound.setOnTimer([this] { TimerSoundTimer(); });
