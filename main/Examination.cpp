@@ -933,8 +933,11 @@ void Examination::finish(FinishKind kind) {
     host_.DrawPointMarkers(completeFlag() == 1);
 
     if (final) {
-        ended_ = true;
+        // An examination ended before its first phase (the link lost in the start delay) does
+        // not start afterwards.
+        if (startPending_) timers_.TimerPause.setEnabled(false);
         startPending_ = false;
+        ended_ = true;
         host_.ExaminationRunning(false);
     }
 }

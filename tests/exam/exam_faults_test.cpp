@@ -93,6 +93,18 @@ TEST(ExamFaults, StopAndPauseDuringTheStartDelay) {
         EXPECT_EQ(rig.st.phase, kPhaseIdle);
         EXPECT_EQ(rig.st.odComplete, 0);
     }
+    {
+        // The link lost during the delay ends the examination just as well.
+        Rig rig;
+        rig.setMethod({5, 100}, {});
+        rig.setBox(ModeBox::CheckBox6, true);
+        rig.start();
+        rig.advance(300);
+        rig.linkLost();
+        rig.advance(10000);
+        EXPECT_TRUE(rig.stimuli.empty());
+        EXPECT_TRUE(rig.panelsEnabled);
+    }
     Rig rig;
     rig.setMethod({5, 100}, {});
     rig.setBox(ModeBox::CheckBox6, true);
