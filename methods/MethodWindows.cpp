@@ -17,8 +17,6 @@ TFormOrder::TFormOrder(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Порядок исследования"));
 }
 
-TFormMenuMeasurment::TFormMenuMeasurment(QWidget* parent) : QDialog(parent) {}
-
 TFormColveMenu::TFormColveMenu(QWidget* parent) : QDialog(parent) {}
 
 TFormSetMeasurment::TFormSetMeasurment(QWidget* parent) : QDialog(parent) {
@@ -36,8 +34,6 @@ void TFormSetMeasurment::SetChoiceLists(const QStringList& first, const QStringL
     ComboBox2->clear();
     ComboBox2->addItems(second);
 }
-
-TFormSetMeasurFix::TFormSetMeasurFix(QWidget* parent) : QDialog(parent) {}
 
 TFormCreateMeasurment::TFormCreateMeasurment(QWidget* parent) : QDialog(parent) {}
 

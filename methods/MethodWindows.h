@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "methods/SubMethodChoosers.h"
+
 class QComboBox;
 
 namespace lv {
@@ -11,11 +13,6 @@ namespace lv {
 class TFormOrder : public QDialog {
 public:
     explicit TFormOrder(QWidget* parent = nullptr);
-};
-
-class TFormMenuMeasurment : public QDialog {
-public:
-    explicit TFormMenuMeasurment(QWidget* parent = nullptr);
 };
 
 class TFormColveMenu : public QDialog {
@@ -30,11 +27,6 @@ public:
     void SetChoiceLists(const QStringList& first, const QStringList& second);
     QComboBox* ComboBox1;
     QComboBox* ComboBox2;
-};
-
-class TFormSetMeasurFix : public QDialog {
-public:
-    explicit TFormSetMeasurFix(QWidget* parent = nullptr);
 };
 
 class TFormCreateMeasurment : public QDialog {
