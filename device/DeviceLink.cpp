@@ -18,6 +18,18 @@ void DeviceLink::Send(uint8_t b) {
     if (port_) port_->WriteByte(b);
 }
 
+void DeviceLink::Poll() {
+    // The perimeter answers every poll, and every answer during an examination is polled again:
+    // an extra poll while one is on its way would start a second chain of answers, and each such
+    // chain takes line time from the others until the answers lag behind the patient. One poll is
+    // out at a time; an answer lost on the line frees the next after a short wait.
+    const int64_t now = plat::clock().nowUs();
+    if (pollOutstanding_ && now - pollSentUs_ < kPollAnswerWaitUs) return;
+    pollOutstanding_ = true;
+    pollSentUs_ = now;
+    Send(cmd::Poll);
+}
+
 // ---- commands ----------------------------------------------------------------------------------
 
 void DeviceLink::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
@@ -35,7 +47,8 @@ void DeviceLink::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
     f_.stimulusSent = 1;
     f_.lampOn = f_.buttonPressed = f_.buttonReleased = f_.lampOff = s_.holdElapsed = f_.holdTimerStarted = 0;
     lampAckUs_ = pressUs_ = -1;
-    Send(cmd::Poll);
+    timingStale_ = false;
+    Poll();
 }
 
 bool DeviceLink::LampOff() {
@@ -62,8 +75,9 @@ void DeviceLink::SendGreeting() {
 
 int DeviceLink::LastReactionMs() const {
     if (lampAckUs_ < 0 || pressUs_ < 0) return 2000;
-    int64_t ms = (pressUs_ - lampAckUs_ + 500) / 1000;
-    return int(ms < 0 ? 0 : ms > 2000 ? 2000 : ms);
+    if (timingStale_) return -1;
+    const int64_t ms = (pressUs_ - lampAckUs_ + 500) / 1000;
+    return int(ms < 0 ? 0 : ms > 2047 ? 2047 : ms);  // the stored field has 11 bits
 }
 
 // ---- the parser --------------------------------------------------------------------------------
@@ -77,11 +91,16 @@ void DeviceLink::OnDeviceData(const char* buffer, int count, plat::ComStat, uint
     }
     if (!f_.receiveEnabled) return;
     const int64_t atUs = port_ ? port_->CycleTimeUs : 0;
+    // A cycle read long after the previous one waited behind a blocking wait of the window thread:
+    // its bytes carry no usable timing.
+    const bool stale = lastCycleUs_ >= 0 && atUs - lastCycleUs_ > kStaleCycleUs;
+    lastCycleUs_ = atUs;
     for (int i = 0; i < count; ++i) {
         const uint8_t b = uint8_t(buffer[i]);
         if (!s_.statusByteNext) {
             if (b != cmd::Poll) continue;
             s_.statusByteNext = 1;
+            pollOutstanding_ = false;
             if (f_.awaitingAnswer) {
                 f_.deviceAnswered = 1;
                 if (f_.examRunning != 1) {
@@ -101,10 +120,16 @@ void DeviceLink::OnDeviceData(const char* buffer, int count, plat::ComStat, uint
             const bool hadAck = f_.lampOn;
             const bool hadPress = f_.buttonPressed;
             ResponseCycle(b);
-            if (!hadAck && f_.lampOn && lampAckUs_ < 0) lampAckUs_ = atUs;
-            if (!hadPress && f_.buttonPressed && pressUs_ < 0) pressUs_ = atUs;
+            if (!hadAck && f_.lampOn && lampAckUs_ < 0) {
+                lampAckUs_ = atUs;
+                timingStale_ = timingStale_ || stale;
+            }
+            if (!hadPress && f_.buttonPressed && pressUs_ < 0) {
+                pressUs_ = atUs;
+                timingStale_ = timingStale_ || stale;
+            }
             if (!port_) return;  // the step re-created or closed the port
-            Send(cmd::Poll);
+            Poll();
         }
         if (f_.ledTestStep == 1) f_.lampOn = b & 1;
         if (host_.TestWindowActive()) host_.SetTestIndicator(b & 4);
@@ -227,7 +252,7 @@ void DeviceLink::ActivLorvaneTimer() {
     host_.SetSpeedButtonEnabled(11, false);
     // Wait for the answer to this poll also when an LED test cleared the flag meanwhile.
     f_.awaitingAnswer = 1;
-    Send(cmd::Poll);
+    Poll();
     t_.ActivLorvane.setInterval(1000);
     t_.ActivLorvane.setEnabled(true);
 }
@@ -285,7 +310,7 @@ void DeviceLink::ControlLorvane() {
                 break;
         }
     }
-    Send(cmd::Poll);
+    Poll();
 }
 
 // ---- LED test ----------------------------------------------------------------------------------
@@ -366,7 +391,7 @@ void DeviceLink::SpeedButton1Click() {
     s_.watchdogMisses = 0;
     host_.DrawEmptyChart();
     ToggleLedTest();
-    Send(cmd::Poll);
+    Poll();
 }
 
 }  // namespace lv

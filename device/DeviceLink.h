@@ -54,6 +54,8 @@ public:
 
     // Commands.
     void Send(uint8_t b);
+    // The poll byte 'A', unless an earlier poll's answer is still on its way.
+    void Poll();
     void ShowStimulus(uint8_t sector, uint8_t point, uint8_t level);
     bool LampOff();
     void WorkLamp();  // TimerLight expired
@@ -78,7 +80,8 @@ public:
     void SpeedButton1Click();
 
     // Reaction time of the last stimulus: from the status byte that acknowledged the lamp to the
-    // first one showing the press; 2000 when it was not answered.
+    // first one showing the press, at most 2047; 2000 when it was not answered; -1 when those
+    // bytes waited behind a blocking wait of the window thread, so their timing says nothing.
     int LastReactionMs() const;
 
 private:
@@ -97,8 +100,15 @@ private:
     int callsSinceTick_ = 0;
     int statusSinceTick_ = 0;
     // Response timing.
+    static constexpr int64_t kStaleCycleUs = 20000;
     int64_t lampAckUs_ = -1;
     int64_t pressUs_ = -1;
+    int64_t lastCycleUs_ = -1;
+    bool timingStale_ = false;
+    // One poll on its way at a time.
+    static constexpr int64_t kPollAnswerWaitUs = 20000;  // about three round trips at 4800 baud
+    bool pollOutstanding_ = false;
+    int64_t pollSentUs_ = 0;
 };
 
 }  // namespace lv

@@ -96,7 +96,7 @@ void TFormMain::SetTestIndicator(bool on) {
 
 void TFormMain::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) { Link.ShowStimulus(sector, point, level); }
 void TFormMain::LampOff() { Link.LampOff(); }
-void TFormMain::SendPoll() { Link.Send('A'); }
+void TFormMain::SendPoll() { Link.Poll(); }
 int TFormMain::LastReactionMs() const { return Link.LastReactionMs(); }
 
 bool TFormMain::BoxChecked(ModeBox box) const {
@@ -130,7 +130,7 @@ bool TFormMain::ButtonEnabled(ExamButton button) const {
     return b->isEnabled();
 }
 
-bool TFormMain::Panel1Visible() const { return Panel1->isVisible(); }
+bool TFormMain::Panel1Visible() const { return !Panel1->isHidden(); }
 
 void TFormMain::SetPanel1Visible(bool visible) {
     Panel1->setVisible(visible);

@@ -240,7 +240,7 @@ void TFormMain::FormCreate() {
     // 29. Greeting.
     Link.SendGreeting();
     plat::clock().blockFor(2000);
-    Link.Send('A');
+    Link.Poll();
 }
 
 bool TFormMain::FormDeactivate() {

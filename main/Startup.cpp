@@ -55,6 +55,9 @@ int RunWorkstation(int argc, char** argv) {
     }
     try {
         CreateWindows();
+        plat::onTermination([] {
+            if (FormMain) FormMain->SpeedButtonExitClick();
+        });
         FormMain->show();
         app.exec();
     } catch (const std::exception& e) {

@@ -1,6 +1,10 @@
 #include "platform/Application.h"
 
+#include <QSocketNotifier>
+#include <csignal>
 #include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/Dialogs.h"
 
@@ -17,6 +21,29 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         showErrorBox(QString());
     }
     return false;
+}
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+void onSignal(int) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &b, 1);
+}
+}  // namespace
+
+void onTermination(std::function<void()> handler) {
+    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+    auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(n, &QSocketNotifier::activated, qApp, [handler = std::move(handler)] {
+        char b;
+        [[maybe_unused]] ssize_t r = ::read(g_signalPipe[0], &b, 1);
+        handler();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
 }
 
 void showErrorBox(const QString& text) { messageBox(text, applicationTitle(), Buttons::Ok, Icon::Error); }

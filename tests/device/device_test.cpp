@@ -208,6 +208,7 @@ TEST_F(Link, StimulusBytesAndTimers) {
     EXPECT_TRUE(t.TimerLight.enabled() && t.TimerWorkLamp.enabled());
 
     wire.clearWritten();
+    time.vc.advance(30);  // the first stimulus's poll went unanswered
     s.phase = lv::kPhaseInitial;  // every stimulus of the initial phase lasts 500 ms
     link.ShowStimulus(1, 1, 14);
     EXPECT_EQ(wire.writtenText(), std::string("D\x00\x0D" "A", 4));
@@ -472,6 +473,37 @@ TEST_F(Link, ASecondPressStopsTheLedTest) {
     EXPECT_EQ(stimuli().size(), 0u) << "a tick after the stop does nothing";
     EXPECT_EQ(host.markers.size(), 5u);
     EXPECT_EQ(host.markers.front(), std::make_pair(0, 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Link, OnePollOnItsWayAtATime) {
+    openAndStartExam();
+    size_t mostWaiting = 0;
+    wire.onWrite = [&](uint8_t b) {
+        if (b == 'A') wire.input.insert(wire.input.end(), {'A', '\x00'});
+        mostWaiting = std::max(mostWaiting, wire.input.size());
+    };
+    link.Poll();
+    link.Poll();  // the first one's answer is still on its way
+    link.ShowStimulus(0, 5, 20);
+    const std::string first = wire.writtenText();
+    EXPECT_EQ(std::count(first.begin(), first.end(), 'A'), 1);
+    t.AnswerLorvane.setEnabled(true);  // the watchdog polls too
+    time.vc.advance(2000);
+    EXPECT_LE(mostWaiting, 2u) << "one chain of answers, not one per extra poll";
+    // An answer lost on the line frees the next poll after a short wait.
+    wire.onWrite = nullptr;
+    wire.clearWritten();
+    time.vc.advance(5);
+    link.Poll();
+    link.Poll();
+    time.vc.advance(25);
+    link.Poll();
+    const std::string text = wire.writtenText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), 'A'), 2);
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// The workstation program itself, offscreen, against lorvane-sim over a pseudo-terminal: the
+// greeting, the first answer opening the buttons, the single-instance lock and the shut-down.
+#include <QDir>
+#include <QThread>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString bin() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")); }
+QString src() { return QString::fromLocal8Bit(qgetenv("LORVANE_SOURCE_DIR")); }
+
+bool waitFor(const std::function<bool()>& pred, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (pred()) return true;
+        QThread::msleep(20);
+    }
+    return pred();
+}
+
+struct Station {
+    QTemporaryDir dir;
+    QProcess sim, app;
+    QString simLog, ptyPath;
+    QByteArray appErr;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    Station() {
+        simLog = dir.filePath("sim.log");
+        for (const QString& f : QDir(bin() + "/Work").entryList(QDir::Files))
+            QFile::copy(bin() + "/Work/" + f, dir.filePath(f));
+        QDir(dir.path()).mkpath("Data");
+        QFile::copy(bin() + "/Data/Lorvane.db", dir.filePath("Data/Lorvane.db"));
+        QProcess cfg;
+        cfg.start("bash", {src() + "/tools/dbbuild/odbc-config.sh", dir.filePath("odbc"), dir.filePath("Data/Lorvane.db")});
+        cfg.waitForFinished();
+        for (const QString& line : QString::fromLocal8Bit(cfg.readAllStandardOutput()).split('\n')) {
+            QRegularExpressionMatch m = QRegularExpression("^export (\\w+)='(.*)'$").match(line);
+            if (m.hasMatch()) env.insert(m.captured(1), m.captured(2));
+        }
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LORVANE_MESSAGES", "stderr");
+        env.insert("LORVANE_TRACE", "1");
+        env.insert("LORVANE_LOCK_DIR", dir.path());
+        env.insert("LORVANE_NO_SOUND", "1");
+    }
+    ~Station() {
+        for (QProcess* p : {&app, &sim})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+    }
+    bool startSimulator() {
+        sim.start(bin() + "/tools/simulator/lorvane-sim", {"--log", simLog, "--seed", "5"});
+        if (!sim.waitForStarted(5000)) return false;
+        if (!waitFor([&] { return sim.canReadLine() || sim.waitForReadyRead(50); }, 5000)) return false;
+        ptyPath = QString::fromLocal8Bit(sim.readLine()).trimmed();
+        env.insert("LORVANE_COM1", ptyPath);
+        return !ptyPath.isEmpty();
+    }
+    void startApp(QProcess& p) {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(bin() + "/main/lorvane", {});
+        p.waitForStarted(5000);
+    }
+    QByteArray errOf(QProcess& p) {
+        p.waitForReadyRead(20);  // QProcess reads its pipes only inside a wait or an event loop
+        appErr += p.readAllStandardError();
+        return appErr;
+    }
+    bool traced(const char* what, int ms) {
+        return waitFor([&] { return errOf(app).contains(what); }, ms);
+    }
+    QStringList logLines() {
+        QFile f(simLog);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split('\n');
+    }
+    void setSchedule(uint8_t schedule) {
+        QFile f(dir.filePath("TestLorvane.cfg"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(1, char(schedule)));
+    }
+};
+
+double timeOf(const QString& line) { return line.trimmed().section(' ', 0, 0).toDouble(); }
+
+TEST(EndToEnd, GreetingThenAPollTwoSecondsLaterAndTheButtonsOpenOnTheAnswer) {
+    for (uint8_t schedule : {3, 0}) {  // without and with the LED test at start-up
+        SCOPED_TRACE(int(schedule));
+        Station st;
+        st.setSchedule(schedule);
+        ASSERT_TRUE(st.startSimulator());
+        st.startApp(st.app);
+        ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled", 20000)) << st.appErr.toStdString();
+        EXPECT_TRUE(st.traced("trace: SpeedButton1 enabled", 3000));
+        const QStringList log = st.logLines();
+        double greeting = -1, poll = -1;
+        for (const QString& l : log) {
+            if (greeting < 0 && l.contains("-- greeting")) greeting = timeOf(l);
+            else if (greeting >= 0 && l.contains("rx 0x41")) {
+                poll = timeOf(l);
+                break;
+            }
+        }
+        ASSERT_GE(greeting, 0) << log.join('\n').toStdString();
+        ASSERT_GE(poll, 0);
+        EXPECT_GT(poll - greeting, 1.99);
+        EXPECT_LT(poll - greeting, 2.3);
+        if (schedule == 0) {
+            int lit = 0;
+            for (const QString& l : log) lit += l.contains("-- lamp on") ? 1 : 0;
+            EXPECT_GT(lit, 0) << "the LED test runs";
+        }
+    }
+}
+
+TEST(EndToEnd, ASecondCopyIsRefusedAndTheFirstShutsDownOnTermination) {
+    Station st;
+    st.setSchedule(3);
+    ASSERT_TRUE(st.startSimulator());
+    st.startApp(st.app);
+    ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled", 20000)) << st.appErr.toStdString();
+
+    QProcess second;
+    st.startApp(second);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("Другой экземпляр приложения уже работает!")));
+
+    QFile::remove(st.dir.filePath("Lorvane.cfg"));
+    ::kill(pid_t(st.app.processId()), SIGTERM);
+    ASSERT_TRUE(st.app.waitForFinished(10000));
+    EXPECT_EQ(st.app.exitCode(), 1);
+    QFile cfg(st.dir.filePath("Lorvane.cfg"));
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cfg.size(), 13);
+    QThread::msleep(100);
+    QString lastRx;
+    for (const QString& l : st.logLines())
+        if (l.contains(" rx ")) lastRx = l;
+    EXPECT_TRUE(lastRx.contains("rx 0x30")) << lastRx.toStdString() << ": '0' is the last byte";
+}
+
+}  // namespace
