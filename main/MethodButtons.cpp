@@ -12,11 +12,13 @@ MethodButtons::MethodButtons(const std::array<QToolButton*, kMenuSlots>& buttons
     : buttons_(buttons), r_(records), host_(std::move(host)) {
     for (int i = 0; i < kMenuSlots; ++i) {
         if (QToolButton* b = buttons_[size_t(i)])
-            QObject::connect(b, &QToolButton::clicked, b, [this, i] { btnSpeedButtonClick(i); });
+            connections_.push_back(QObject::connect(b, &QToolButton::clicked, b, [this, i] { btnSpeedButtonClick(i); }));
     }
 }
 
-MethodButtons::~MethodButtons() = default;
+MethodButtons::~MethodButtons() {
+    for (const auto& c : connections_) QObject::disconnect(c);
+}
 
 void MethodButtons::RefreshMeasurementButtons() {
     for (int i = 0; i < kMenuSlots; ++i) {

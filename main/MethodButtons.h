@@ -2,9 +2,11 @@
 // The group "Исследования": nine buttons, one for each quick-selection slot. A plain method is
 // chosen at once; a slot with sub-methods first asks in one of the two choosers which to run.
 #include <QDialog>
+#include <QMetaObject>
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "main/Records.h"
 
@@ -52,6 +54,7 @@ private:
     MethodButtonsHost host_;
     std::unique_ptr<TFormMenuMeasurment> ownOne_;
     std::unique_ptr<TFormSetMeasurFix> ownSeveral_;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 }  // namespace lv

@@ -37,8 +37,8 @@ QString trimSurname(const QString& text) {
 
 PatientEntry::PatientEntry(const PatientWidgets& widgets, Records& records, PatientEntryHost host)
     : w_(widgets), r_(records), host_(std::move(host)) {
-    auto edit = [](QLineEdit* e, auto handler) {
-        if (e) QObject::connect(e, &QLineEdit::textChanged, e, handler);
+    auto edit = [this](QLineEdit* e, auto handler) {
+        if (e) connections_.push_back(QObject::connect(e, &QLineEdit::textChanged, e, handler));
     };
     edit(w_.Family, [this] { FamilyChange(); });
     edit(w_.Name, [this] { NameChange(); });
@@ -47,8 +47,15 @@ PatientEntry::PatientEntry(const PatientWidgets& widgets, Records& records, Pati
     edit(w_.Dopolnenie1, [this] { Dopolnenie1Change(); });
     edit(w_.DopolnenieOD, [this] { DopolnenieODChange(); });
     edit(w_.DopolnenieOS, [this] { DopolnenieOSChange(); });
-    if (w_.CheckBox1) QObject::connect(w_.CheckBox1, &QCheckBox::toggled, w_.CheckBox1, [this] { CheckBox1Click(); });
-    if (w_.CheckBox2) QObject::connect(w_.CheckBox2, &QCheckBox::toggled, w_.CheckBox2, [this] { CheckBox2Click(); });
+    if (w_.CheckBox1)
+        connections_.push_back(QObject::connect(w_.CheckBox1, &QCheckBox::toggled, w_.CheckBox1, [this] { CheckBox1Click(); }));
+    if (w_.CheckBox2)
+        connections_.push_back(QObject::connect(w_.CheckBox2, &QCheckBox::toggled, w_.CheckBox2, [this] { CheckBox2Click(); }));
+}
+
+// The widgets may outlive the group's handlers while the window is torn down.
+PatientEntry::~PatientEntry() {
+    for (const auto& c : connections_) QObject::disconnect(c);
 }
 
 // An emptied edit empties its field, so no value of an earlier patient stays behind it.

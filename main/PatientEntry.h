@@ -4,7 +4,9 @@
 // current device type; the patient list's "Принять" writes a stored patient into the edits.
 #include <QString>
 #include <QVariant>
+#include <QMetaObject>
 #include <functional>
+#include <vector>
 
 #include "main/Records.h"
 
@@ -49,6 +51,7 @@ class PatientEntry {
 public:
     // Connects the edits' and boxes' change signals to the handlers below.
     PatientEntry(const PatientWidgets& widgets, Records& records, PatientEntryHost host);
+    ~PatientEntry();
     PatientEntry(const PatientEntry&) = delete;
     PatientEntry& operator=(const PatientEntry&) = delete;
 
@@ -76,6 +79,7 @@ private:
     PatientWidgets w_;
     Records& r_;
     PatientEntryHost host_;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 // The surname as stored: without leading and trailing blanks and control characters.
