@@ -175,7 +175,9 @@ TEST_F(MethodGroup, CancellingEitherChooserKeepsTheMethodInUse) {
         SCOPED_TRACE(c.what);
         c.arm();
         owned[size_t(c.slot)]->click();
-        if (msgs.onModal) EXPECT_EQ(titles.back(), r.Slots.name[c.slot]) << "the chooser showed the new slot's name";
+        if (msgs.onModal) {
+            EXPECT_EQ(titles.back(), r.Slots.name[c.slot]) << "the chooser showed the new slot's name";
+        }
         EXPECT_EQ(r.State.currentSlot, kOneOfThree);
         EXPECT_EQ(r.State.currentMethodCaption, "Макула");
         EXPECT_EQ(r.State.currentMethodId, 40);
