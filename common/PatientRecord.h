@@ -11,7 +11,7 @@ struct PatientRecord {
     QString surname;       // "Фамилия"       -> FAMILY (stored without surrounding blanks)
     QString patronymic;    // "Отчество"      -> LASTNAME
     int32_t birthYear = 0; // "Год рождения"  -> BIRTHDAY; 0 = none
-    QString sex;           // "М" or "Ж"; "0" after a clear; empty before any choice -> SEX
+    QString sex;           // "М" or "Ж"; empty when neither box is ticked -> SEX
     QString cardNumber;    // "Номер карты"   -> NUMBERCART
     QString conclusionOD;  // "Заключение OD" -> COMMENTOD
     QString conclusionOS;  // "Заключение OS" -> COMMENTOS

@@ -17,6 +17,10 @@
 #include "chart/ScreenChart.h"
 #include "main/ArchiveSave.h"
 #include "main/Examination.h"
+#include "main/MethodButtons.h"
+#include "main/MethodPoints.h"
+#include "main/PatientEntry.h"
+#include "device/FormSizePoint.h"
 #include "platform/RadioGroup.h"
 
 namespace lv {
@@ -84,6 +88,17 @@ TFormMain::TFormMain(QWidget* parent)
                 b->setEnabled(shown && !examActive_);
             }
         }});
+    Patient = std::make_unique<PatientEntry>(
+        PatientWidgets{Family, Name, Parent, Birthday, CheckBox1, CheckBox2, Dopolnenie1, DopolnenieOD, DopolnenieOS}, R,
+        PatientEntryHost{[this] { RedrawChart(); }, [this](bool withResults) { DrawPointMarkers(withResults); },
+                         [this] { return examActive_; }});
+    connect(SpeedButton18, &QToolButton::clicked, this, [this] { Patient->SpeedButton18Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { Patient->SpeedButton18Click(); });
+    Methods = std::make_unique<MethodButtons>(btnSpeedButton, R,
+                                              MethodButtonsHost{[this] { ResetCurrentEye(); }, [this] { DrawMethodCaption(); }});
+    connect(SpeedButton8, &QPushButton::clicked, this, [this] {
+        SpeedButtonPointFixedClick(State, FormSizePoint, [this](int type) { Link.SendFixationMark(type); });
+    });
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
     connect(SpeedButton19, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
     bindTimers();

@@ -8,7 +8,7 @@
 #include "device/DeviceLink.h"
 #include "main/ExamHost.h"
 #include "main/MainTimers.h"
-#include "main/Records.h"
+#include "common/Records.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -25,6 +25,8 @@ class RadioGroup;
 namespace lv {
 
 class ArchiveSave;
+class MethodButtons;
+class PatientEntry;
 class ChartView;
 class EyeButtons;
 class Examination;
@@ -94,6 +96,8 @@ public:
     std::unique_ptr<ScreenChart> Chart;
     std::unique_ptr<Examination> Exam;
     std::unique_ptr<ArchiveSave> Save;
+    std::unique_ptr<PatientEntry> Patient;
+    std::unique_ptr<MethodButtons> Methods;
 
     // Panels and controls, named as the window's description names them.
     QWidget* Panel3;

@@ -11,6 +11,7 @@
 #include "device/FormTestLorvane.h"
 #include "main/ArchiveSave.h"
 #include "main/Examination.h"
+#include "main/MethodPoints.h"
 #include "main/FormMain.h"
 #include "platform/Dialogs.h"
 #include "platform/RadioGroup.h"
@@ -156,10 +157,7 @@ void TFormMain::DrawFinishTexts(const QString& reliability, const QString& level
     Chart->imageChanged();
 }
 
-void TFormMain::LoadMethodPoints() {
-    // The method tables are read by the method-loading code of the archive; until a method is
-    // chosen the masks stay empty.
-}
+void TFormMain::LoadMethodPoints() { lv::LoadMethodPoints(R, Save->dataSource()); }
 
 void TFormMain::ExaminationRunning(bool running) {
     examActive_ = running;

@@ -17,6 +17,7 @@
 #include "chart/ScreenChart.h"
 #include "main/ConfigFiles.h"
 #include "main/Examination.h"
+#include "main/MethodButtons.h"
 #include "main/FormMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
@@ -155,11 +156,7 @@ void TFormMain::FormCreate() {
     placeBrightScale();
 
     // 17. Method buttons.
-    for (int i = 0; i < kMenuSlots; ++i) {
-        auto* b = btnSpeedButton[size_t(i)];
-        b->setText(R.Slots.name[i]);
-        b->setVisible(R.Slots.inUse[i] != 0);
-    }
+    Methods->RefreshMeasurementButtons();
 
     // 18. Option boxes from the mode bytes (their handlers write the bytes back).
     CheckBox6->setChecked(State.soundMode);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "main/Records.h"
+#include "common/Records.h"
 
 class QToolButton;
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "main/Records.h"
+#include "common/Records.h"
 
 namespace lv {
 

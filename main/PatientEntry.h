@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "main/Records.h"
+#include "common/Records.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -7,7 +7,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "main/Records.h"
+#include "common/Records.h"
 
 namespace lv {
 

@@ -1,4 +1,4 @@
-#include "main/Records.h"
+#include "common/Records.h"
 
 namespace lv {
 
