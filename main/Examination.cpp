@@ -237,12 +237,16 @@ void Examination::SpeedButton11Click() {
         startPending_ = true;
         timers_.TimerPause.setInterval(2000);
         timers_.TimerPause.setEnabled(true);
+        plat::clock().blockFor(1000);
     } else {
+        // The first stimulus follows the start's wait: shown before it, the patient's answer would
+        // fall into the wait, where no status byte is read, and a seen point would be graded as
+        // missed.
         playSound(QStringLiteral("Starting.wav"), true);
+        plat::clock().blockFor(1000);
         AdvancePhase();
         NextStep();
     }
-    plat::clock().blockFor(1000);
     host_.SendPoll();
 }
 

@@ -1,0 +1,190 @@
+// A whole examination through the real main window, device link and chart, in virtual time,
+// against the simulated perimeter, with a fixture method in a private archive.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+#include "chart/ScreenChart.h"
+#include "device/Protocol.h"
+#include "main/ArchiveSave.h"
+#include "main/ArchiveSchema.h"
+#include "main/FormMain.h"
+#include "main/MethodButtons.h"
+#include "platform/Db.h"
+#include "platform/Dialogs.h"
+#include "platform/Process.h"
+#include "platform/Sound.h"
+#include "tools/simulator/SimSerialLine.h"
+
+namespace {
+
+QString shippedFolder() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/Work"; }
+
+struct VirtualTime {
+    plat::VirtualClock vc;
+    VirtualTime() { plat::setClock(&vc); }
+    ~VirtualTime() { plat::setClock(nullptr); }
+};
+
+// A point text of the given indexes: 39 groups of 8 flags, first flag in bit 7, "%3d" each.
+QString pointText(const std::set<int>& points) {
+    QString s;
+    for (int g = 0; g < 39; ++g) {
+        int v = 0;
+        for (int b = 0; b < 8; ++b)
+            if (points.count(g * 8 + b)) v |= 0x80 >> b;
+        s += QString::asprintf("%3d", v);
+    }
+    return s;
+}
+
+class Examination : public ::testing::Test {
+public:
+    VirtualTime time;
+    plat::ScriptedMessages msgs;
+    plat::RecordingSound sound;
+    QTemporaryDir dir;
+    QString previousDir = QDir::currentPath();
+    QString source;
+    std::unique_ptr<lv::sim::SimPerimeter> sim;
+    std::unique_ptr<lv::TFormMain> w;
+    // Right-eye method: away from the blind spot, one of them with an absolute defect.
+    const std::set<int> methodOD = {2, 4, 19, 80, 82, 97, 158, 175, 236, 253};
+    const int defect = 97;
+
+    void SetUp() override {
+        plat::setMessages(&msgs);
+        plat::setSound(&sound);
+        plat::setExitThrows(true);
+        for (const QString& f : QDir(shippedFolder()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shippedFolder() + "/" + f, dir.filePath(f)));
+        QDir::setCurrent(dir.path());
+        {
+            QFile t("TestLorvane.cfg");  // no LED test at start-up
+            ASSERT_TRUE(t.open(QIODevice::ReadWrite));
+            t.write(QByteArray(1, char(3)));
+        }
+        lv::records() = lv::Records{};
+        source = QStringLiteral("DRIVER={SQLite3};Database=%1;Timeout=10000").arg(dir.filePath("Lorvane.db"));
+        {
+            plat::Db db(source);
+            ASSERT_TRUE(db.open()) << db.lastError().toStdString();
+            QString error;
+            ASSERT_TRUE(lv::createArchiveSchema(db, &error)) << error.toStdString();
+            plat::DbQuery q(db);
+            ASSERT_TRUE(q.exec("insert into MeasurmentPoints (COUNTPOINT, POINTS) values (?, ?)", {1, pointText(methodOD)}));
+            ASSERT_TRUE(q.exec("insert into MeasurmentPoints (COUNTPOINT, POINTS) values (?, ?)", {2, pointText({1, 79})}));
+        }
+        lv::sim::PatientConfig pc;
+        pc.seed = 11;
+        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc, pc);
+        sim->patient().setThreshold(defect, -100);  // never seen
+        plat::setSerialLineFactory(sim->lineFactory());
+
+        w = std::make_unique<lv::TFormMain>();
+        lv::FormMain = w.get();
+        w->Save->setDataSource(source);
+        w->FormCreate();
+        time.vc.advance(2500);
+        ASSERT_TRUE(w->SpeedButton11->isEnabled());
+        // Slot 0 holds the fixture method.
+        auto& m = w->R.Slots;
+        m.name[0] = QStringLiteral("Проба");
+        m.inUse[0] = 1;
+        m.methodId[0] = 7;
+        m.refsOD[0][0] = 1;
+        m.refsOS[0][0] = 2;
+        w->Methods->RefreshMeasurementButtons();
+    }
+    void TearDown() override {
+        w.reset();
+        lv::FormMain = nullptr;
+        plat::setSerialLineFactory(nullptr);
+        sim.reset();
+        QDir::setCurrent(previousDir);
+        plat::setExitThrows(false);
+        plat::setSound(nullptr);
+        plat::setMessages(nullptr);
+    }
+    plat::Color pixelAt(int index) {
+        const auto& p = w->Chart->screenPointPositions()[size_t(index)];
+        return w->Chart->image().pixel(p.x, p.y) & 0xFFFFFF;
+    }
+};
+
+TEST_F(Examination, OneEyeFromTheMethodButtonToTheEndSignal) {
+    w->State.currentEye = lv::kEyeOD;
+    for (QCheckBox* b : {w->CheckBox12, w->CheckBox13, w->CheckBox14, w->CheckBox15}) b->setChecked(false);
+    w->btnSpeedButton[0]->click();
+    EXPECT_EQ(w->State.currentMethodId, 7);
+    for (int i = 0; i < lv::kPoints; ++i)
+        ASSERT_EQ(w->R.Data.MethodMaskOD[size_t(i)].included, methodOD.count(i) ? 1 : 0) << i;
+
+    w->SpeedButton11->click();
+    EXPECT_EQ(msgs.texts(), QStringList{});
+    EXPECT_FALSE(w->PanelPerson->isEnabled());
+    EXPECT_FALSE(w->SpeedButton19->isEnabled()) << "no save while the examination runs";
+    // A graded point's marker changes colour as soon as it is graded.
+    bool sawMarker = time.vc.advanceUntil(
+        [&] {
+            for (int i : methodOD)
+                if (i != defect && pixelAt(i) == plat::kLime) return true;
+            return false;
+        },
+        60000);
+    EXPECT_TRUE(sawMarker);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return w->State.odComplete == 1 && w->SpeedButton11->isEnabled(); },
+                                     10 * 60 * 1000))
+        << "the examination ends";
+    EXPECT_LT(time.vc.nowMs(), 4 * 60 * 1000) << "ten points take minutes, not more";
+
+    // The end signal, the stored grades and the chart.
+    ASSERT_FALSE(sound.events.empty());
+    EXPECT_EQ(sound.events.front().file, "Starting.wav");
+    EXPECT_EQ(sound.events.back().file, "Finished.wav");
+    const auto& stored = w->R.Data.StoredResultsFullOD;
+    for (int i = 0; i < lv::kPoints; ++i) {
+        const bool inMethod = methodOD.count(i) > 0;
+        EXPECT_EQ(stored[size_t(i)].examined, inMethod ? 1 : 0) << i;
+        if (!inMethod) continue;
+        EXPECT_EQ(stored[size_t(i)].resultClass, i == defect ? lv::kClassAbsolute : lv::kClassNormal) << i;
+        if (i != defect) EXPECT_LT(stored[size_t(i)].reactionTime, 2000) << i;
+    }
+    EXPECT_EQ(pixelAt(2), plat::kLime);
+    EXPECT_EQ(pixelAt(defect), plat::kBlack);
+    EXPECT_TRUE(w->PanelPerson->isEnabled());
+    EXPECT_TRUE(w->SpeedButton19->isEnabled());
+
+    // Every stimulus went to a point of the method, at a level the perimeter takes.
+    int stimuli = 0;
+    for (const auto& c : sim->device().commands())
+        if (c.kind == lv::sim::Command::Stimulus) {
+            ++stimuli;
+            EXPECT_TRUE(methodOD.count(c.index)) << c.index;
+            EXPECT_LE(c.args.at(1), 40);
+        }
+    EXPECT_GE(stimuli, int(methodOD.size()));
+    // Reaction times against the simulator's truth, for the stimulus that gave each point its grade:
+    // within one poll cycle of the line.
+    std::map<int, lv::sim::StimulusRecord> last;
+    for (const auto& h : sim->patient().history()) last[h.index] = h;
+    std::vector<double> errors;
+    for (const auto& [index, h] : last)
+        if (h.pressed) errors.push_back(std::abs(stored[size_t(index)].reactionTime - h.reactionUs / 1000.0));
+    ASSERT_GE(errors.size(), methodOD.size() - 1);
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LE(errors[size_t(double(errors.size()) * 0.95)], 7.0);
+    std::fprintf(stderr, "reaction time error over %zu points: median %.2f ms, max %.2f ms\n", errors.size(),
+                 errors[errors.size() / 2], errors.back());
+    const QString out = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/renders";
+    QDir().mkpath(out);
+    w->grab().save(out + "/main_window_after_exam.png");
+}
+
+}  // namespace
