@@ -151,4 +151,45 @@ TEST(EndToEnd, ASecondCopyIsRefusedAndTheFirstShutsDownOnTermination) {
     EXPECT_TRUE(lastRx.contains("rx 0x30")) << lastRx.toStdString() << ": '0' is the last byte";
 }
 
+TEST(EndToEnd, StartedWithOnlyTheBackupsItRebuildsItsFilesAndRestartsOnce) {
+    Station st;
+    const QDir d(st.dir.path());
+    QByteArray menuBackup;
+    for (const QString& f : d.entryList({"*.cfg"}, QDir::Files))
+        if (f != "NumberComPort.cfg") QFile::remove(d.filePath(f));
+    {
+        QFile b(d.filePath("MenuMeasurment.cpy"));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        menuBackup = b.readAll();
+    }
+    ASSERT_TRUE(st.startSimulator());
+    st.startApp(st.app);
+    ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled", 30000)) << st.appErr.toStdString();
+    const QString err = QString::fromUtf8(st.appErr);
+    EXPECT_EQ(err.count(QStringLiteral("Система меню восстановлена после сбоя")), 1) << err.toStdString();
+
+    auto bytes = [&](const char* name) {
+        QFile f(d.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+    };
+    auto backup = [&](const char* name) {
+        QString n = QString::fromLatin1(name);
+        n.replace(".cfg", ".cpy");
+        QFile f(d.filePath(n));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes("MenuMeasurment.cfg"), menuBackup) << "restored from its backup, then read after the restart";
+    EXPECT_EQ(bytes("TestLorvane.cfg"), backup("TestLorvane.cfg"));
+    EXPECT_EQ(bytes("ScrInfo.cfg"), QByteArray("\x00\x01", 2)) << "defaults, file created";
+    EXPECT_EQ(bytes("DefineEye.cfg"), QByteArray(1, '\0'));
+    EXPECT_EQ(bytes("Lorvane.cfg").size(), 13);
+    EXPECT_NE(bytes("CurrentDate.cfg"), QByteArray("missing")) << "today's date kept for the daily LED test";
+
+    // The restarted program holds the lock: a second copy is refused.
+    QProcess second;
+    st.startApp(second);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+}
+
 }  // namespace
