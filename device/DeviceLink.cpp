@@ -218,10 +218,7 @@ LinkOpen DeviceLink::OpenLink(bool atStartUp, int errorCode) {
     const QString failure =
         atStartUp ? QStringLiteral("Порт %1 не открыт. Первое вхождение.").arg(int(number))
                   : QStringLiteral("Порт %1 не открыт. /nОбработка внутри. /nОшибка %2").arg(int(number)).arg(errorCode);
-    port_->SetDataBitsIndex(3);
-    port_->SetStopBits(2);
-    port_->SetParity(0);
-    port_->SetBaudIndex(5);
+    SetPortParameters();
     port_->Open();
     if (port_->IsOpen()) {
         if (!atStartUp) f_.awaitingAnswer = 1;
@@ -229,6 +226,14 @@ LinkOpen DeviceLink::OpenLink(bool atStartUp, int errorCode) {
     }
     plat::showMessage(failure);
     return LinkOpen::NotOpened;
+}
+
+void DeviceLink::SetPortParameters() {
+    if (!port_) return;
+    port_->SetDataBitsIndex(3);
+    port_->SetStopBits(2);
+    port_->SetParity(0);
+    port_->SetBaudIndex(5);
 }
 
 void DeviceLink::ReopenPort(int errorCode) {

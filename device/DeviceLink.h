@@ -69,6 +69,8 @@ public:
     int ReadPortNumber();
     LinkOpen OpenLink(bool atStartUp, int errorCode = 0);
     void ReopenPort(int errorCode);
+    // 8 data bits, two stop bits, no parity, 4800 baud: stored while the port is closed.
+    void SetPortParameters();
     void ActivLorvaneTimer();
     void ControlLorvane();
     void ClosePort();  // shut-down: destroys the port

@@ -38,6 +38,10 @@ public:
     // window thread (the start's 1000 ms follows its first stimulus).
     virtual int LastReactionMs() const = 0;
 
+    // The response window that goes with the stimulus item shown now: 3500 ms for the item that
+    // lasts 3500 ms (" 10"), wherever the user time has moved it; 2400 ms otherwise.
+    virtual int ResponseWindowMs() = 0;
+
     // Controls.
     virtual bool BoxChecked(ModeBox box) const = 0;
     virtual int TrackBarBrightPosition() const = 0;

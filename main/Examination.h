@@ -77,7 +77,7 @@ private:
     uint8_t& fixLosses();
     uint8_t& completeFlag();
     int lowestPending() const;
-    int windowForIndex3() const { return state_.stimulusIndex == 3 ? 3500 : 2400; }
+    int windowForIndex3() const { return host_.ResponseWindowMs(); }
     void guardedTrackBarMove(int position);
     void prepareStimulus(int index, bool clearReleased, bool clearHold);
     void show(int index, int level);

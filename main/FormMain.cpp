@@ -290,6 +290,11 @@ void TFormMain::buildControls() {
     Panel1->setGeometry(0, 0, 300, 60);
     Panel1->hide();
 
+    // The diagnostic strip's button lies just below the client area until Ctrl+Y shows it.
+    Button3 = new QPushButton(QStringLiteral("Проверка точности выводимого значения"), this);
+    Button3->setObjectName("Button3");
+    Button3->setGeometry(0, kClientHeight, 936, 24);
+
     // Wiring of the buttons.
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { Exam->SpeedButton11Click(); });
     connect(SpeedButton12, &QToolButton::clicked, this, [this] { Exam->SpeedButton12Click(); });
@@ -358,11 +363,21 @@ void TFormMain::TimerClockTimer() {
 
 void TFormMain::SetStimulusItem(int index) { RadioGroupStimuls->setItemIndex(index); }
 
-void TFormMain::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Y && (e->modifiers() & Qt::ControlModifier)) {
-        State.tallLayout = State.tallLayout ? 0 : 1;
-        return;
+void TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (key != Qt::Key_Y || !(modifiers & Qt::ControlModifier)) return;
+    // The window frame is not part of the client area here: 688 pixels, or 24 more for the strip.
+    if (State.tallLayout != 0) {
+        State.tallLayout = 0;
+        resize(width(), kClientHeight);
+    } else {
+        State.tallLayout = 1;
+        resize(width(), kClientHeight + 24);
+        Button3->resize(width(), Button3->height());
     }
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* e) {
+    FormKeyDown(e->key(), e->modifiers());
     QWidget::keyPressEvent(e);
 }
 

@@ -52,6 +52,7 @@ public:
     void SpeedButton22Click();  // "Установки"
     void SpeedButton20Click();  // "Архив"
     void SpeedButton1Click();   // device test
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // DeviceHost.
     void NextStep() override;
@@ -112,6 +113,7 @@ public:
     ChartView* Image1;
     EyeButtons* Eyes;
     QLabel* Panel1;
+    QPushButton* Button3;  // "Проверка точности выводимого значения", below the client area
 
     QLabel* LabelDate;
     QLineEdit* Family;

@@ -123,6 +123,7 @@ public:
     int TrackBarBrightPosition() const override { return trackPos; }
     void SetTrackBarBrightPosition(int position) override;
     void PlaceLabelBright() override {}
+    int ResponseWindowMs() override { return st.stimulusIndex == 4 ? 3500 : 2400; }
     void SetStimulusItem(int index) override { stimulusItem = index; st.stimulusIndex = uint8_t(index); }
     void EnablePanels() override { panelsEnabled = true; }
     void DisablePanels() override { panelsEnabled = false; }

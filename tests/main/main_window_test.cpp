@@ -1,6 +1,7 @@
 // The main window's set-up and shut-down in virtual time against the simulated perimeter, in a
 // working folder made from the shipped one.
 #include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -162,6 +163,44 @@ TEST_F(MainWindow, LooksAsDesigned) {
     for (auto* b : {admin.SpeedButton4, admin.SpeedButton9, admin.SpeedButton10, admin.SpeedButton3,
                     admin.SpeedButton6, admin.SpeedButton5, admin.SpeedButton7})
         EXPECT_LE(b->mapTo(&admin, QPoint(0, b->height())).y(), admin.height()) << b->text().toStdString();
+}
+
+TEST_F(MainWindow, TheIdleExitShutsDownTenMinutesAfterAnExamination) {
+    create();
+    time.vc.advance(1500);
+    QFile::remove("Lorvane.cfg");
+    w->Timers.TimerBreak.setEnabled(true);  // as the end of an examination leaves it
+    time.vc.advance(600000 - 1);
+    EXPECT_FALSE(QFile::exists("Lorvane.cfg"));
+    time.vc.advance(1);
+    EXPECT_TRUE(QFile::exists("Lorvane.cfg"));
+    EXPECT_EQ(sim->port().written().back(), '0');
+    EXPECT_FALSE(w->Link.Port());
+}
+
+TEST_F(MainWindow, AnUnwritableOptionsFileIsReportedAndTheLinkStillGoesDown) {
+    create();
+    time.vc.advance(1500);
+    QFile::remove("Lorvane.cfg");
+    ASSERT_TRUE(QDir().mkdir("Lorvane.cfg"));  // in the way of the file
+    EXPECT_FALSE(w->FormDeactivate());
+    ASSERT_FALSE(msgs.texts().isEmpty());
+    EXPECT_TRUE(msgs.texts().back().contains("Lorvane.cfg"));
+    EXPECT_EQ(sim->port().written().back(), '0');
+    EXPECT_FALSE(w->Link.Port());
+    EXPECT_FALSE(w->Timers.AnswerLorvane.enabled() || w->Timers.TimerWorkLamp.enabled());
+}
+
+TEST_F(MainWindow, CtrlYTogglesTheDiagnosticStrip) {
+    create();
+    const int h = w->height();
+    w->FormKeyDown(Qt::Key_Y, Qt::NoModifier);
+    EXPECT_EQ(w->height(), h);
+    w->FormKeyDown(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w->height(), h + 24);
+    EXPECT_EQ(w->Button3->width(), w->width());
+    w->FormKeyDown(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w->height(), h);
 }
 
 }  // namespace
