@@ -187,4 +187,49 @@ TEST_F(Examination, OneEyeFromTheMethodButtonToTheEndSignal) {
     w->grab().save(out + "/main_window_after_exam.png");
 }
 
+// Every phase, a larger method and a patient who loses fixation now and then: the invariants hold
+// and the line does not fall behind.
+TEST_F(Examination, AllPhasesOnALargerMethodWithFixationLosses) {
+    std::set<int> big;
+    for (int q = 0; q < 4; ++q)
+        for (int slot = 0; slot < 30; ++slot) big.insert(q * 78 + slot);
+    {
+        plat::Db db(source);
+        ASSERT_TRUE(db.open());
+        plat::DbQuery q(db);
+        ASSERT_TRUE(q.exec("update MeasurmentPoints set POINTS=? where COUNTPOINT=1", {pointText(big)}));
+    }
+    lv::sim::PatientConfig pc;
+    pc.seed = 23;
+    pc.fixationLossRate = 0.3;
+    pc.falsePositiveRate = 0.02;
+    pc.falseNegativeRate = 0.02;
+    sim = std::make_unique<lv::sim::SimPerimeter>(time.vc, pc);
+    plat::setSerialLineFactory(sim->lineFactory());
+    w->Link.ReopenPort(1);
+    msgs.shown.clear();
+    time.vc.advance(100);
+
+    w->State.currentEye = lv::kEyeOD;
+    for (QCheckBox* b : {w->CheckBox12, w->CheckBox13, w->CheckBox14, w->CheckBox15}) b->setChecked(true);
+    msgs.answers = {plat::Answer::No};  // should the blind spot not be found: go on without it
+    w->btnSpeedButton[0]->click();
+    w->SpeedButton11->click();
+    size_t mostWaiting = 0;
+    int hook = time.vc.addWorldHook([&](int64_t) { mostWaiting = std::max(mostWaiting, sim->device().bytesInFlight(time.vc.nowUs())); });
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return w->State.odComplete == 1 && w->SpeedButton11->isEnabled(); },
+                                     60 * 60 * 1000));
+    time.vc.removeWorldHook(hook);
+    std::fprintf(stderr, "%zu points, all phases: %.1f virtual minutes\n", big.size(), time.vc.nowMs() / 60000.0);
+    EXPECT_LE(mostWaiting, 4u) << "no more than one command ('D' position level 'A') on its way: polls do not pile up";
+    const auto& stored = w->R.Data.StoredResultsFullOD;
+    for (int i = 0; i < lv::kPoints; ++i) {
+        const auto& r = stored[size_t(i)];
+        EXPECT_LE(r.resultClass, lv::kClassAbsolute) << i;
+        if (r.examined) EXPECT_TRUE(big.count(i) || i == w->State.blindSpotOD) << i;
+    }
+    EXPECT_LE(w->State.fixLossesOD, w->State.fixChecksOD);
+    EXPECT_GT(w->State.fixChecksOD, 0) << "catch trials at the blind spot";
+}
+
 }  // namespace
