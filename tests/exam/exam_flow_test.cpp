@@ -107,10 +107,12 @@ TEST(ExamFlow, EveryCombinationOfPhaseBoxes) {
         EXPECT_EQ(t.back(), "Z");
 
         // Every stimulus of the main and check phases is a method point or the blind spot.
-        for (const auto& s : rig.stimuli)
-            if (s.phase >= kPhaseMain)
+        for (const auto& s : rig.stimuli) {
+            if (s.phase >= kPhaseMain) {
                 EXPECT_TRUE(s.index == f.blindSpot ||
                             std::find(f.method.begin(), f.method.end(), s.index) != f.method.end());
+            }
+        }
     }
 }
 

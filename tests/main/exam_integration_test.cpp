@@ -154,7 +154,9 @@ TEST_F(Examination, OneEyeFromTheMethodButtonToTheEndSignal) {
         EXPECT_EQ(stored[size_t(i)].examined, inMethod ? 1 : 0) << i;
         if (!inMethod) continue;
         EXPECT_EQ(stored[size_t(i)].resultClass, i == defect ? lv::kClassAbsolute : lv::kClassNormal) << i;
-        if (i != defect) EXPECT_LT(stored[size_t(i)].reactionTime, 2000) << i;
+        if (i != defect) {
+            EXPECT_LT(stored[size_t(i)].reactionTime, 2000) << i;
+        }
     }
     EXPECT_EQ(pixelAt(2), plat::kLime);
     EXPECT_EQ(pixelAt(defect), plat::kBlack);
@@ -226,7 +228,9 @@ TEST_F(Examination, AllPhasesOnALargerMethodWithFixationLosses) {
     for (int i = 0; i < lv::kPoints; ++i) {
         const auto& r = stored[size_t(i)];
         EXPECT_LE(r.resultClass, lv::kClassAbsolute) << i;
-        if (r.examined) EXPECT_TRUE(big.count(i) || i == w->State.blindSpotOD) << i;
+        if (r.examined) {
+            EXPECT_TRUE(big.count(i) || i == w->State.blindSpotOD) << i;
+        }
     }
     EXPECT_LE(w->State.fixLossesOD, w->State.fixChecksOD);
     EXPECT_GT(w->State.fixChecksOD, 0) << "catch trials at the blind spot";
