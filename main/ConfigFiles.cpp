@@ -337,6 +337,17 @@ ReadResult readScrInfo(ExamState& s, const QString& folder) {
     return result(kScrInfo, ReadStatus::Defaults, w.ok ? QString() : w.error);
 }
 
+void setLorvaneDefaults(ExamState& s) {
+    s.soundMode = 0;
+    s.initialMode = 1;
+    s.fixationMode = 0;
+    s.fluctuationMode = 0;
+    s.checkMode = 0;
+    s.pointsMode = 1;
+    s.colourMode = 0;
+    s.brightness = 25;
+}
+
 ReadResult readLorvane(ExamState& s, const QString& folder) {
     QString err;
     if (auto d = load(pathOf(kLorvane, folder), err)) {
@@ -347,14 +358,7 @@ ReadResult readLorvane(ExamState& s, const QString& folder) {
         r.i32(s.cfgSpare);
         return result(kLorvane, ReadStatus::Read);
     }
-    s.soundMode = 0;
-    s.initialMode = 1;
-    s.fixationMode = 0;
-    s.fluctuationMode = 0;
-    s.checkMode = 0;
-    s.pointsMode = 1;
-    s.colourMode = 0;
-    s.brightness = 25;
+    setLorvaneDefaults(s);
     const WriteResult w = writeLorvane(s, folder);
     return result(kLorvane, ReadStatus::Defaults, w.ok ? QString() : w.error);
 }

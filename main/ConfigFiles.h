@@ -105,6 +105,8 @@ ReadResult readScrInfo(ExamState& s, const QString& folder = {});
 // modes 0 1 0 0 0 1 0, brightness 25, deviceType and cfgSpare as they are, the file created with
 // them (Defaults, no message).
 ReadResult readLorvane(ExamState& s, const QString& folder = {});
+// The mode bytes and brightness a missing Lorvane.cfg is rebuilt with.
+void setLorvaneDefaults(ExamState& s);
 
 // DefineEye.cfg, 1 byte: eyeOrder. Failure: eyeOrder 0, the file created with it (Defaults, no message).
 ReadResult readDefineEye(ExamState& s, const QString& folder = {});

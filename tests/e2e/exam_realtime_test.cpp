@@ -18,10 +18,13 @@
 #include "main/FormMain.h"
 #include "main/MethodButtons.h"
 #include "platform/Db.h"
+#include "tests/support/PointText.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
 
 namespace {
+
+using lvtest::pointText;
 
 QString bin() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")); }
 
@@ -35,16 +38,6 @@ bool pumpUntil(const std::function<bool()>& pred, int ms) {
     return pred();
 }
 
-QString pointText(const std::set<int>& points) {
-    QString s;
-    for (int g = 0; g < 39; ++g) {
-        int v = 0;
-        for (int b = 0; b < 8; ++b)
-            if (points.count(g * 8 + b)) v |= 0x80 >> b;
-        s += QString::asprintf("%3d", v);
-    }
-    return s;
-}
 
 TEST(RealTime, OneEyeWithAFixtureMethodFromStartToTheEndSignal) {
     QTemporaryDir dir;

@@ -17,12 +17,15 @@
 #include "main/FormMain.h"
 #include "main/MethodButtons.h"
 #include "platform/Db.h"
+#include "tests/support/PointText.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
+
+using lvtest::pointText;
 
 QString shippedFolder() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/Work"; }
 
@@ -32,17 +35,6 @@ struct VirtualTime {
     ~VirtualTime() { plat::setClock(nullptr); }
 };
 
-// A point text of the given indexes: 39 groups of 8 flags, first flag in bit 7, "%3d" each.
-QString pointText(const std::set<int>& points) {
-    QString s;
-    for (int g = 0; g < 39; ++g) {
-        int v = 0;
-        for (int b = 0; b < 8; ++b)
-            if (points.count(g * 8 + b)) v |= 0x80 >> b;
-        s += QString::asprintf("%3d", v);
-    }
-    return s;
-}
 
 class Examination : public ::testing::Test {
 public:

@@ -91,14 +91,7 @@ int main(int argc, char** argv) {
     s.largeCrossValue = 5000;
     s.displayMode = 0;
     s.printReaction = 1;
-    s.soundMode = 0;
-    s.initialMode = 1;
-    s.fixationMode = 0;
-    s.fluctuationMode = 0;
-    s.checkMode = 0;
-    s.pointsMode = 1;
-    s.colourMode = 0;
-    s.brightness = 25;
+    setLorvaneDefaults(s);
     s.deviceType = 0;
     s.cfgSpare = 0;
     s.eyeOrder = 0;
