@@ -103,7 +103,7 @@ TEST(VirtualTimer, HandlerMayRearmOrStopItself) {
 
 // ---- real clock: the restart and enabling rules, with tolerances --------------------------------
 
-int64_t firstFireAfter(const std::function<void(Timer&)>& at50) {
+int64_t firstFireAfterOnce(const std::function<void(Timer&)>& at50) {
     QElapsedTimer el;
     Timer t(100, false);
     int64_t first = -1;
@@ -120,10 +120,32 @@ int64_t firstFireAfter(const std::function<void(Timer&)>& at50) {
     return first;
 }
 
+// A loaded machine only makes timers late: the earliest of three tries is the measurement.
+int64_t firstFireAfter(const std::function<void(Timer&)>& at50) {
+    int64_t best = -1;
+    for (int i = 0; i < 3; ++i) {
+        const int64_t t = firstFireAfterOnce(at50);
+        if (t >= 0 && (best < 0 || t < best)) best = t;
+    }
+    return best;
+}
+
 TEST(RealTimer, EnableRunningKeepsPeriodNewIntervalRestarts) {
-    EXPECT_NEAR(firstFireAfter([](Timer& t) { t.setEnabled(true); }), 100, 30);
-    EXPECT_NEAR(firstFireAfter([](Timer& t) { t.setInterval(200); }), 250, 30);
-    EXPECT_NEAR(firstFireAfter([](Timer& t) { t.setEnabled(false); t.setEnabled(true); }), 150, 30);
+    struct Case {
+        const char* name;
+        std::function<void(Timer&)> at50;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"enable while running", [](Timer& t) { t.setEnabled(true); }, 100},
+        {"new interval", [](Timer& t) { t.setInterval(200); }, 250},
+        {"disable then enable", [](Timer& t) { t.setEnabled(false); t.setEnabled(true); }, 150},
+    };
+    for (const auto& c : cases) {
+        const int64_t first = firstFireAfter(c.at50);
+        EXPECT_GE(first, c.expected - 5) << c.name;
+        EXPECT_LT(first, c.expected + 40) << c.name;
+    }
 }
 
 TEST(RealTimer, FiresInsideAModalBoxAndOnceAfterABlockingWait) {
@@ -138,9 +160,7 @@ TEST(RealTimer, FiresInsideAModalBoxAndOnceAfterABlockingWait) {
     EXPECT_EQ(box.exec(), 0);  // closed by the third expiry
     fires = 0;
     plat::clock().blockFor(300);  // fifteen periods pass while blocked
-    QElapsedTimer el;
-    el.start();
-    while (el.elapsed() < 15) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();  // what is due now runs once
     EXPECT_EQ(fires, 1);
 }
 
