@@ -187,15 +187,17 @@ int DeviceLink::ReadPortNumber() {
             while (e > b && uint8_t(rest[e - 1]) <= ' ') --e;
             rest = rest.substr(b, e - b);
             bool ok = !rest.empty();
-            long v = 0;
             size_t k = (ok && (rest[0] == '+' || rest[0] == '-')) ? 1 : 0;
             if (k == rest.size()) ok = false;
+            const bool negative = ok && rest[0] == '-';
+            const long long limit = negative ? 2147483648LL : 2147483647LL;  // a 32-bit integer
+            long long v = 0;
             for (; ok && k < rest.size(); ++k) {
                 if (rest[k] < '0' || rest[k] > '9') ok = false;
-                else if ((v = v * 10 + (rest[k] - '0')) > 1000000000L) ok = false;
+                else if ((v = v * 10 + (rest[k] - '0')) > limit) ok = false;
             }
             if (!ok) return -1;
-            result = int(rest[0] == '-' ? -v : v);
+            result = int(negative ? -v : v);
         }
         line.clear();
     }
@@ -204,6 +206,7 @@ int DeviceLink::ReadPortNumber() {
 
 LinkOpen DeviceLink::OpenLink(bool atStartUp, int errorCode) {
     port_ = std::make_unique<TComPort>();
+    pollOutstanding_ = false;  // an answer due on the old port never comes on the new one
     port_->OnRead = [this](const char* b, int n, plat::ComStat st, uint32_t e, uint32_t m) {
         OnDeviceData(b, n, st, e, m);
     };

@@ -1,6 +1,8 @@
 #include "device/FormSizePoint.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "platform/RadioGroup.h"
 
@@ -22,6 +24,19 @@ TFormSizePoint::TFormSizePoint(ExamState& state, std::function<void(int)> sendFi
     SpeedButton1 = new QPushButton(QStringLiteral("Подтвердите"), this);
     SpeedButton1->setGeometry(0, 80, 257, 22);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+}
+
+void TFormSizePoint::PlaceCentred() {
+    QWidget* main = centreOn_ ? centreOn_ : parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (!main || main == this) return;
+    const QRect m = main->frameGeometry();
+    const QRect f = frameGeometry();
+    move(m.x() + (m.width() - f.width()) / 2, m.y() + (m.height() - f.height()) / 2);
+}
+
+void TFormSizePoint::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) PlaceCentred();
+    QDialog::showEvent(e);
 }
 
 void TFormSizePoint::RadioGroup1Click() {

@@ -17,12 +17,19 @@ public:
     TFormSizePoint(ExamState& state, std::function<void(int)> sendFixationMark, QWidget* parent = nullptr);
     void RadioGroup1Click();
     void SpeedButton1Click();
+    // The window opens centred on this one (the main window); without it, on the active window.
+    void SetCentreOn(QWidget* window) { centreOn_ = window; }
+    void PlaceCentred();
 
     plat::RadioGroup* RadioGroup1;
     QPushButton* SpeedButton1;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     ExamState& s_;
+    QWidget* centreOn_ = nullptr;
     std::function<void(int)> sendMark_;
 };
 

@@ -91,7 +91,8 @@ void TFormTestLorvane::hideEvent(QHideEvent* e) {
 
 void TFormTestLorvane::FormActivate() {
     if (anchorWindow_) {
-        const int top = anchorWindow_->y() + (anchorButton_ ? anchorButton_->mapTo(anchorWindow_, QPoint(0, 0)).y() : 0);
+        // The button's own top, inside its panel, as the window was designed to be placed.
+        const int top = anchorWindow_->y() + (anchorButton_ ? anchorButton_->y() : 0);
         move(anchorWindow_->x() + anchorWindow_->frameGeometry().width(), top);
     }
     TrackBar1->setValue(s_.lightLevel);

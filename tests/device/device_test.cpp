@@ -152,6 +152,8 @@ TEST_F(Link, PortNumberFile) {
         {portFile("x"), -1},                                             // not a number
         {cp1251::encode(QStringLiteral("полный 5\r\n")), -1},             // no "="
         {portFile("260"), 260},
+        {portFile("2147483647"), 2147483647},  // any 32-bit number; the caller keeps its low byte
+        {portFile("2147483648"), -1},
     };
     for (auto& c : cases) {
         writePortFile(c.file);
@@ -504,6 +506,20 @@ TEST_F(Link, OnePollOnItsWayAtATime) {
     link.Poll();
     const std::string text = wire.writtenText();
     EXPECT_EQ(std::count(text.begin(), text.end(), 'A'), 2);
+}
+
+// The watchdog's re-creation drops what was on its way: its poll goes out on the new port at once,
+// so the chain of answers of a running examination starts again.
+TEST_F(Link, TheWatchdogPollsTheRecreatedPortAlsoRightAfterAPoll) {
+    openAndStartExam();
+    link.Poll();  // no answer yet
+    s.watchdogMisses = 1;
+    s.link.callbackSeen = 0;
+    const int opens = wire.opens;
+    wire.clearWritten();
+    link.ControlLorvane();
+    EXPECT_EQ(wire.opens, opens + 1);
+    EXPECT_EQ(wire.writtenText(), "A");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "device/FormSizePoint.h"
@@ -90,6 +91,33 @@ TEST(SizePoint, ClickSendsAtOnceConfirmStores) {
     w.reject();
     EXPECT_EQ(s.fixationMark, 2);
     EXPECT_EQ(w.RadioGroup1->itemIndex(), 1) << "the next showing presents the last choice";
+}
+
+// Beside the administration window, level with the top its button has inside its panel.
+TEST_F(TestWindow, OpensBesideTheAdministrationWindowLevelWithItsButton) {
+    QWidget admin;
+    admin.setGeometry(100, 50, 246, 167);
+    auto* panel = new QWidget(&admin);
+    panel->setGeometry(8, 8, 226, 153);
+    auto* button = new QPushButton(panel);
+    button->setGeometry(8, 64, 209, 22);
+    w.SetAnchor(&admin, button);
+    w.FormActivate();
+    EXPECT_EQ(w.x(), admin.x() + admin.frameGeometry().width());
+    EXPECT_EQ(w.y(), admin.y() + 64);
+}
+
+TEST(SizePoint, OpensCentredOnTheMainWindow) {
+    lv::ExamState s;
+    lv::TFormSizePoint w(s, nullptr);
+    QWidget main;
+    main.setGeometry(200, 100, 800, 600);
+    w.SetCentreOn(&main);
+    w.show();
+    const QRect m = main.frameGeometry(), f = w.frameGeometry();
+    w.hide();
+    EXPECT_EQ(f.x(), m.x() + (m.width() - f.width()) / 2);
+    EXPECT_EQ(f.y(), m.y() + (m.height() - f.height()) / 2);
 }
 
 }  // namespace
