@@ -24,7 +24,8 @@ TFormQantityScr* FormQantityScr = nullptr;
 
 void PlaceBesideAdmin(QWidget* w, QWidget* adminButton) {
     if (!FormAdmin) return;
-    const int top = FormAdmin->y() + (adminButton ? adminButton->mapTo(FormAdmin, QPoint(0, 0)).y() : 0);
+    // The button's own top, inside its panel, as the window always took it.
+    const int top = FormAdmin->y() + (adminButton ? adminButton->y() : 0);
     w->move(FormAdmin->x() + FormAdmin->frameGeometry().width(), top);
 }
 
@@ -137,7 +138,7 @@ void TFormAdmin::SpeedButton1Click() {
 
 void TFormAdmin::SpeedButton7Click() {
     if (!FormTimeSize) return;
-    FormTimeSize->move(x() + frameGeometry().width(), y() + SpeedButton7->mapTo(this, QPoint(0, 0)).y());
+    FormTimeSize->move(x() + frameGeometry().width(), y() + SpeedButton7->y());
     plat::execModal(*FormTimeSize);
 }
 

@@ -237,3 +237,29 @@ TEST(ActiveMethod, SlotAndSubMethodFromTheStoredText) {
         }
     }
 }
+
+namespace {
+
+// Beside the administration window, at its top plus the top of the window's button in its panel.
+TEST_F(SettingsFolder, WindowsOpenBesideTheAdministrationWindow) {
+    admin->move(100, 50);
+    const int right = 100 + admin->frameGeometry().width();
+    lv::TFormTimeSize time;
+    lv::FormTimeSize = &time;
+    QPoint shownAt;
+    msgs.onModal = [&](QDialog& d) {
+        shownAt = d.pos();
+        return 0;
+    };
+    admin->SpeedButton7Click();
+    lv::FormTimeSize = nullptr;
+    EXPECT_EQ(shownAt, QPoint(right, 50 + 320));
+    time.move(0, 0);
+    time.FormActivate();
+    EXPECT_EQ(time.pos(), QPoint(right, 50 + 320));
+    lv::TFormQantityScr display;
+    display.FormActivate();
+    EXPECT_EQ(display.pos(), QPoint(right, 50 + 264));
+}
+
+}  // namespace
