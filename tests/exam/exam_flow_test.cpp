@@ -122,7 +122,7 @@ TEST(ExamFlow, ByteTraceOfAShortExamination) {
     Rig rig;
     rig.setMethod({5, 100}, {});
     rig.start();
-    // The first stimulus is out before the start's one-second wait; the poll follows the wait.
+    // The start's one-second wait comes first, then the first stimulus and the start's poll.
     EXPECT_EQ(rig.sent, (std::vector<uint8_t>{'D', 8 | 128, 25 - 2 - 6, 'A', 'A'}));
     EXPECT_EQ(rig.install.vc.nowMs(), 1000);
     ASSERT_TRUE(rig.runToEnd());

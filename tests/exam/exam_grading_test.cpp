@@ -58,6 +58,8 @@ TEST(ExamGrading, KnownFieldWithFixationLosses) {
         int mainLosses = 0;
         for (const auto& s : rig.stimuli) mainLosses += s.phase == kPhaseMain && s.index == f.blindSpot && s.pressed;
         EXPECT_EQ(critical, mainLosses);
+        // The check phase retests at start - 6; its catch trials stay at the start level.
+        for (auto* s : inPhase(rig, kPhaseCheck)) EXPECT_EQ(s->level, s->index == f.blindSpot ? 30 : 24) << s->index;
         ASSERT_FALSE(rig.finishTexts.empty());
         const auto& t = rig.finishTexts.back();
         EXPECT_TRUE(t.shown);
