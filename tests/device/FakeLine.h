@@ -18,6 +18,7 @@ struct Wire {
     int failReads = 0;        // the next n reads fail
     uint32_t errorsOnce = 0;  // reported by the next queue status
     int opens = 0;
+    int setStates = 0;       // line set-ups applied
     bool open = false;
     std::function<void(uint8_t)> onWrite;  // a scripted device
     std::string writtenText() const {
@@ -48,6 +49,7 @@ public:
     }
     bool setState(const plat::LineSettings& s) override {
         if (w_->failSetState) return false;
+        ++w_->setStates;
         settings = s;
         return true;
     }

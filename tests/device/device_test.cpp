@@ -315,6 +315,43 @@ TEST_F(Link, AFailedReadPassesOnOnlyTheBytesRead) {
     EXPECT_EQ(calls, 3) << "one call per cycle, also with nothing";
 }
 
+TEST_F(Link, PortComponentOpensClosesAndSetsTheLineOnlyWhenItMust) {
+    lv::TComPort port;
+    EXPECT_EQ(port.PortNumber, 1);
+    EXPECT_FALSE(port.Close()) << "closing a closed port";
+    port.SetBaudIndex(5);  // closed: only stored
+    EXPECT_EQ(wire.setStates, 0);
+    int calls = 0;
+    port.OnRead = [&](const char*, int n, plat::ComStat, uint32_t, uint32_t) {
+        ++calls;
+        EXPECT_EQ(n, 0);
+    };
+    port.Open();
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.Dcb.baudRate, 4800u) << "the stored value applied by the open";
+    const int setStates = wire.setStates;
+    port.Open();
+    port.SetBaudIndex(5);
+    port.SetPortNumber(1);
+    EXPECT_EQ(wire.opens, 1) << "neither a second open nor a reopen";
+    EXPECT_EQ(wire.setStates, setStates) << "the same value does not set the line again";
+    time.vc.advance(3);
+    EXPECT_EQ(calls, 3) << "one call per cycle, also with nothing waiting";
+    port.SetPortNumber(2);  // open: closed and opened again under the new name
+    EXPECT_EQ(wire.opens, 2);
+    EXPECT_EQ(lines.names.back(), "COM2");
+    // A close from inside the read call: no later call.
+    port.OnRead = [&](const char*, int, plat::ComStat, uint32_t, uint32_t) {
+        ++calls;
+        port.Close();
+    };
+    calls = 0;
+    time.vc.advance(5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.ReadThread, nullptr);
+}
+
 TEST_F(Link, WatchdogWithCallbacksKeepsPolling) {
     ASSERT_EQ(link.OpenLink(true), lv::LinkOpen::Opened);
     wire.clearWritten();
