@@ -35,7 +35,7 @@ public:
     // Milliseconds from the status byte that acknowledged the lamp of the last stimulus to the
     // first status byte that showed the press, on the monotonic clock; 2000 when not answered;
     // -1 when the time cannot be known because those bytes waited behind a blocking wait of the
-    // window thread (the start's 1000 ms follows its first stimulus).
+    // window thread.
     virtual int LastReactionMs() const = 0;
 
     // The response window that goes with the stimulus item shown now: 3500 ms for the item that
