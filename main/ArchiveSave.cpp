@@ -14,6 +14,12 @@ namespace {
 const QString kFullType = QStringLiteral("П");
 const QString kShortType = QStringLiteral("С");
 
+// A length as the database counts it: in characters, where a letter outside the basic plane is
+// one character but two UTF-16 units.
+int characters(const QString& s) {
+    return static_cast<int>(s.toUcs4().size());
+}
+
 QString eyeName(uint8_t eye) {
     return eye == kEyeOD ? QStringLiteral("OD") : QStringLiteral("OS");
 }
@@ -143,8 +149,7 @@ std::optional<qint64> ArchiveSave::writeEyeRow(plat::Db& db, uint8_t eye, const 
 SaveOutcome ArchiveSave::SaveToArchive() {
     const PatientBoxTexts box = b_.boxTexts ? b_.boxTexts() : PatientBoxTexts{};
     // 1. The patient must be named.
-    if (box.family.trimmed().isEmpty() || box.name.isEmpty() || b_.patient.birthYear == 0 ||
-        b_.patient.sex.isEmpty() || b_.patient.surname.trimmed().isEmpty()) {
+    if (box.family.isEmpty() || box.name.isEmpty() || b_.patient.birthYear == 0 || b_.patient.sex.isEmpty()) {
         plat::showMessage(save_msg::kNoPatient);
         return SaveOutcome::NoPatientData;
     }
@@ -227,8 +232,8 @@ std::optional<qint64> findExistingPatient(plat::Db& db, const PatientRecord& pat
                                           "where ISDELETED=false and BIRTHDAY=? and SEX=? "
                                           "and length(FAMILY)=? and length(FIRSTNAME)=? "
                                           "order by LORVANENAM"),
-                           {patient.birthYear, columnText(patient.sex, kCodeWidth),
-                            static_cast<int>(surname.size()), static_cast<int>(firstName.size())});
+                           {patient.birthYear, columnText(patient.sex, kCodeWidth), characters(surname),
+                            characters(firstName)});
     if (!ok) {
         *failed = true;
         return std::nullopt;

@@ -292,23 +292,41 @@ TEST_P(ArchiveSaveTest, ExistingPatientFoundIgnoringCyrillicCase) {
     EXPECT_EQ(first.last, QStringLiteral("Старое"));  // an existing patient is not changed
     EXPECT_EQ(first.card, QStringLiteral("111"));
     EXPECT_EQ(records().size(), std::size(cases));
+
+    // A letter outside the basic plane is one character to the database, two in the program.
+    exam.setPatient(QStringLiteral("Ли\U0001D538"), QStringLiteral("Ан"), 1977, QStringLiteral("Ж"));
+    const qint64 before = archive->count(QStringLiteral("LorvaneName"));
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
+    EXPECT_FALSE(save->lastKeys().newPatient);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), before + 1);
 }
 
 TEST_P(ArchiveSaveTest, MissingPatientDataStopsBeforeTheDatabase) {
     auto save = makeSave();
     const QString before = archive->dump();
-    for (int field = 0; field < 5; ++field) {
+    for (int field = 0; field < 4; ++field) {
         exam.fill();
-        if (field == 0) exam.boxes.family.clear();
+        if (field == 0) exam.boxes.family.clear();  // the record keeps its surname, the box decides
         if (field == 1) exam.boxes.name.clear();
         if (field == 2) exam.patient.birthYear = 0;
         if (field == 3) exam.patient.sex.clear();
-        if (field == 4) { exam.boxes.family = QStringLiteral("   "); exam.patient.surname.clear(); }
         messages.shown.clear();
         EXPECT_EQ(save->SaveToArchive(), SaveOutcome::NoPatientData) << field;
         EXPECT_EQ(messages.texts(), QStringList{save_msg::kNoPatient}) << field;
     }
     EXPECT_EQ(archive->dump(), before);
+
+    // A surname box holding only blanks is not empty: the patient is stored with a blank surname
+    // and found again.
+    exam.fill();
+    exam.setPatient(QStringLiteral("   "), QStringLiteral("Иван"), 1950, QStringLiteral("М"));
+    messages.shown.clear();
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+    EXPECT_EQ(patient(save->lastKeys().patient).family, QStringLiteral(" "));
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
+    EXPECT_FALSE(save->lastKeys().newPatient);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), 1);
 }
 
 // A failure at any step leaves the archive exactly as it was and shows that step's message.
