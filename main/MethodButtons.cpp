@@ -56,7 +56,8 @@ void MethodButtons::btnSpeedButtonClick(int slot) {
     const QString previousCaption = s.currentMethodCaption;
     s.currentMethodCaption = m.name[slot];
     s.currentSlot = uint8_t(slot);
-    if (plat::execModal(chooser(m.severalAllowed[slot] != 0)) != QDialog::Accepted) {
+    // Only a slot marked 1 takes several sub-methods; any other value is one of them.
+    if (plat::execModal(chooser(m.severalAllowed[slot] == 1)) != QDialog::Accepted) {
         // Nothing chosen: the method in use stays in use, with its own slot and caption, and the
         // eye keeps its results.
         s.currentSlot = previousSlot;

@@ -240,6 +240,27 @@ TEST_F(MethodGroup, SeveralOfFiveRecordsTheTickedBoxesOfTheShownOnes) {
     EXPECT_EQ(r.State.currentSlot, kSeveralOfFive);
 }
 
+TEST_F(MethodGroup, OnlyAMarkOfOneOpensTheCheckBoxes) {
+    // A damaged menu file may hold any byte: only 1 means several at once.
+    struct Case {
+        int severalAllowed;
+        bool checkBoxes;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {255, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.severalAllowed);
+        r.Slots.severalAllowed[kOneOfThree] = uint8_t(c.severalAllowed);
+        bool sawBoxes = false, sawButtons = false;
+        msgs.onModal = [&](QDialog& d) {
+            sawBoxes = dynamic_cast<lv::TFormSetMeasurFix*>(&d) != nullptr;
+            sawButtons = dynamic_cast<lv::TFormMenuMeasurment*>(&d) != nullptr;
+            return int(QDialog::Rejected);
+        };
+        owned[kOneOfThree]->click();
+        EXPECT_EQ(sawBoxes, c.checkBoxes);
+        EXPECT_EQ(sawButtons, !c.checkBoxes);
+    }
+}
+
 TEST_F(MethodGroup, ChoosersOfTheirOwnWhenTheStartUpMadeNone) {
     lv::FormMenuMeasurment = nullptr;
     lv::FormSetMeasurFix = nullptr;
