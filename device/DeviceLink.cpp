@@ -33,13 +33,16 @@ void DeviceLink::Poll() {
 // ---- commands ----------------------------------------------------------------------------------
 
 void DeviceLink::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
-    // Slots above 52 have no LED: nothing is sent for them.
-    if (point >= kDeviceSlots || sector > 3) return;
-    Send(cmd::Stimulus);
-    Send(PositionByte(sector, point));
-    const uint8_t v = CorrectedLevel(point, level);
+    // Slots above 52 have no LED and no code: nothing is lit for them, but the stimulus and
+    // response timers run as for any other, so the examination goes on and grades the point as
+    // not seen (the save keeps no such point).
+    const bool hasLed = point < kDeviceSlots && sector <= 3;
+    if (hasLed) {
+        Send(cmd::Stimulus);
+        Send(PositionByte(sector, point));
+        Send(CorrectedLevel(point, level));
+    }
     f_.stimulusSent = 1;
-    Send(v);
     t_.TimerLight.setInterval(s_.phase == kPhaseInitial ? 500 : host_.StimulusDurationMs());
     t_.TimerLight.setEnabled(true);
     t_.TimerWorkLamp.setInterval(host_.ResponseWindowMs());

@@ -128,7 +128,7 @@ void TFormMain::FormCreate() {
     for (const auto& r : files.results) {
         if (r.message.isEmpty()) continue;
         plat::showMessage(r.message);
-        if (r.restart) plat::restartInPlace();
+        if (r.restart && !plat::restartInPlace()) plat::showMessage(QStringLiteral("Загрузите заново программу"));
     }
     OptionsLoaded = files.optionsLoaded;
     lastRun = files.lastRun;

@@ -16,14 +16,19 @@ namespace lv {
 
 void CreateWindows() {
     FormMain = new TFormMain();
+    // An error in the set-up is reported and the other windows are still created.
     try {
         FormMain->FormCreate();
+    } catch (const plat::ProcessExit&) {
+        throw;
     } catch (const std::exception& e) {
         plat::showErrorBox(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        plat::showErrorBox(QString());
     }
     auto& r = records();
     FormArc = new TFormArc();
-    FormAdmin = new TFormAdmin();
+    FormAdmin = new TFormAdmin(FormMain);  // centred on the main window
     FormTimeSize = new TFormTimeSize();
     FormTestLorvane = new TFormTestLorvane(r.State, [](uint8_t b) {
         if (FormMain) FormMain->Link.Send(b);
@@ -42,6 +47,7 @@ void CreateWindows() {
     FormSizePoint = new TFormSizePoint(r.State, [](int type) {
         if (FormMain) FormMain->Link.SendFixationMark(type);
     });
+    FormSizePoint->SetCentreOn(FormMain);
 }
 
 int RunWorkstation(int argc, char** argv) {

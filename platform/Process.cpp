@@ -34,6 +34,16 @@ std::string instanceLockPath(const std::string& name) {
 
 bool acquireInstanceLock(const std::string& name) {
     if (g_lockFd >= 0) return true;
+    // A restart in place hands its lock over open: take it back.
+    if (const char* handed = std::getenv("LORVANE_LOCK_FD")) {
+        const int fd = std::atoi(handed);
+        ::unsetenv("LORVANE_LOCK_FD");
+        if (fd > 2 && ::fcntl(fd, F_GETFD) >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            g_lockFd = fd;
+            return true;
+        }
+    }
     std::string path = instanceLockPath(name);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -54,16 +64,20 @@ void releaseInstanceLock() {
 
 void setExitThrows(bool on) { g_throws = on; }
 
-void restartInPlace() {
+bool restartInPlace() {
     if (g_throws) throw ProcessExit{0, true};
     std::fflush(nullptr);
     std::vector<char*> argv;
     for (auto& a : g_args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    releaseInstanceLock();  // the fresh start takes it again
-    ::execv("/proc/self/exe", argv.data());
-    std::perror("restart");
-    ::_exit(1);
+    if (g_lockFd >= 0) {
+        ::fcntl(g_lockFd, F_SETFD, 0);  // the lock stays held across the exec
+        ::setenv("LORVANE_LOCK_FD", std::to_string(g_lockFd).c_str(), 1);
+    }
+    if (!g_args.empty()) ::execv("/proc/self/exe", argv.data());
+    if (g_lockFd >= 0) ::fcntl(g_lockFd, F_SETFD, FD_CLOEXEC);
+    ::unsetenv("LORVANE_LOCK_FD");
+    return false;
 }
 
 void exitNow(int code) {

@@ -217,9 +217,13 @@ TEST_F(Link, StimulusBytesAndTimers) {
     EXPECT_EQ(t.TimerLight.interval(), 500);
 
     wire.clearWritten();
-    link.ShowStimulus(0, 53, 20);  // no LED there: nothing is sent
+    t.TimerWorkLamp.setEnabled(false);
+    time.vc.advance(30);
+    link.ShowStimulus(0, 53, 20);  // no LED there: nothing is lit, the timers still run
+    EXPECT_EQ(wire.writtenText(), "A");
+    EXPECT_TRUE(t.TimerWorkLamp.enabled() && t.TimerLight.enabled());
     link.ShowStimulus(0, 77, 20);
-    EXPECT_EQ(wire.writtenText(), "");
+    EXPECT_EQ(wire.writtenText(), "A") << "the poll already on its way is enough";
 
     s.phase = lv::kPhaseMain;
     link.ShowStimulus(0, 0, 20);
