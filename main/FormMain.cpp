@@ -96,7 +96,7 @@ TFormMain::TFormMain(QWidget* parent)
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { Patient->SpeedButton18Click(); });
     Methods = std::make_unique<MethodButtons>(btnSpeedButton, R,
                                               MethodButtonsHost{[this] { ResetCurrentEye(); }, [this] { DrawMethodCaption(); }});
-    connect(SpeedButton8, &QPushButton::clicked, this, [this] {
+    connect(SpeedButtonPointFixed, &QPushButton::clicked, this, [this] {
         SpeedButtonPointFixedClick(State, FormSizePoint, [this](int type) { Link.SendFixationMark(type); });
     });
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
@@ -136,6 +136,15 @@ void TFormMain::buildControls() {
     PanelPerson = new QGroupBox(QStringLiteral("Персональная информация"), this);
     PanelPerson->setObjectName("PanelPerson");
     PanelPerson->setGeometry(0, kToolbarHeight, kPersonWidth, 252);
+    {
+        const QFont normal = PanelPerson->font();
+        QFont group(QStringLiteral("Times New Roman"));
+        group.setPointSize(12);
+        group.setBold(true);
+        PanelPerson->setFont(group);
+        personFont_ = normal;
+        personFont_.setResolveMask(QFont::AllPropertiesResolved);  // not inherited from the group
+    }
     auto* dateLabel = new QLabel(QStringLiteral("Дата"), PanelPerson);
     dateLabel->setGeometry(6, 20, 40, 14);
     LabelDate = new QLabel(PanelPerson);
@@ -159,6 +168,7 @@ void TFormMain::buildControls() {
     Dopolnenie1 = labelledEdit(PanelPerson, QStringLiteral("Номер карты"), 170, "Dopolnenie1");
     DopolnenieOD = labelledEdit(PanelPerson, QStringLiteral("Заключение OD"), 196, "DopolnenieOD");
     DopolnenieOS = labelledEdit(PanelPerson, QStringLiteral("Заключение OS"), 222, "DopolnenieOS");
+    for (QWidget* child : PanelPerson->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setFont(personFont_);
 
     PanelRegim = new QGroupBox(QStringLiteral("Режимы"), this);
     PanelRegim->setObjectName("PanelRegim");
@@ -182,9 +192,10 @@ void TFormMain::buildControls() {
                      QStringLiteral("На принтер выводится информация точками или областями"), 101, "CheckBox11");
     CheckBox16 = box(QStringLiteral("Цвет"), QStringLiteral("На принтер информация выводится ч.б или в цвете"), 118,
                      "CheckBox16");
-    SpeedButton8 = new QPushButton(QStringLiteral("Выбор точек фиксации"), PanelRegim);
-    SpeedButton8->setObjectName("SpeedButton8");
-    SpeedButton8->setGeometry(6, 134, 182, 20);
+    SpeedButtonPointFixed = new QPushButton(QStringLiteral("Выбор точек фиксации"), PanelRegim);
+    SpeedButtonPointFixed->setObjectName("SpeedButtonPointFixed");
+    SpeedButtonPointFixed->setToolTip(QStringLiteral("Центральная точка, малый крест, большой крест"));
+    SpeedButtonPointFixed->setGeometry(6, 134, 182, 20);
     auto modeByte = [this](QCheckBox* c, uint8_t ExamState::*field) {
         connect(c, &QCheckBox::toggled, this, [this, c, field] { State.*field = c->isChecked() ? 1 : 0; });
     };
@@ -203,9 +214,12 @@ void TFormMain::buildControls() {
                                   QStringLiteral("Тотальная "), QStringLiteral("Макула"), QStringLiteral("Глаукома"),
                                   QStringLiteral("Меридианы"), QStringLiteral("Гемианопсия"),
                                   QStringLiteral("Специальный скрининг"), QStringLiteral("Глаукотест")};
+    QFont methodFont(QStringLiteral("Times New Roman"));
+    methodFont.setPointSize(12);
     for (int i = 0; i < 9; ++i) {
-        auto* b = makeButton(PanelMeasurment, captions[i], QString(), QRect(6, 20 + i * 24, 182, 22));
+        auto* b = makeButton(PanelMeasurment, captions[i], QString(), QRect(5, 20 + i * 24, 183, 22));
         b->setObjectName(QStringLiteral("btnSpeedButton%1").arg(i + 1));
+        b->setFont(methodFont);
         btnSpeedButton[size_t(i)] = b;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the patient, the options, the method buttons, the field chart, the commands.
 // It holds the serial link, the examination and the save, and reaches the records of Records.h.
+#include <QFont>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -133,7 +134,7 @@ public:
     QCheckBox* CheckBox15;
     QCheckBox* CheckBox11;
     QCheckBox* CheckBox16;
-    QPushButton* SpeedButton8;  // "Выбор точек фиксации"
+    QPushButton* SpeedButtonPointFixed;  // "Выбор точек фиксации"
 
     std::array<QToolButton*, 9> btnSpeedButton{};
 
@@ -172,6 +173,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QFont personFont_;              // the edits' font inside the bold group
     bool examActive_ = false;       // an examination runs: the tool-bar actions wait
     bool saveGuardHidden_ = false;  // the save buttons rest after a save
     void buildControls();

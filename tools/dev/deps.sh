@@ -6,7 +6,8 @@ PKGS=(cmake ninja-build g++ pkg-config
       unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql sqlite3
       libgtest-dev libgmock-dev
       libasound2-dev
-      postgresql poppler-utils)
+      postgresql poppler-utils
+      fonts-liberation2)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
