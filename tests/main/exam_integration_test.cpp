@@ -21,19 +21,14 @@
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
+#include "tests/support/Workstation.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
 
 using lvtest::pointText;
 
-QString shippedFolder() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/Work"; }
-
-struct VirtualTime {
-    plat::VirtualClock vc;
-    VirtualTime() { plat::setClock(&vc); }
-    ~VirtualTime() { plat::setClock(nullptr); }
-};
+using lvtest::VirtualTime;
 
 
 class Examination : public ::testing::Test {
@@ -54,8 +49,7 @@ public:
         plat::setMessages(&msgs);
         plat::setSound(&sound);
         plat::setExitThrows(true);
-        for (const QString& f : QDir(shippedFolder()).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shippedFolder() + "/" + f, dir.filePath(f)));
+        lvtest::copyShippedFolder(dir.path());
         QDir::setCurrent(dir.path());
         {
             QFile t("TestLorvane.cfg");  // no LED test at start-up

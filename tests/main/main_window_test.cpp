@@ -14,17 +14,12 @@
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
+#include "tests/support/Workstation.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
 
-QString shippedFolder() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/Work"; }
-
-struct VirtualTime {
-    plat::VirtualClock vc;
-    VirtualTime() { plat::setClock(&vc); }
-    ~VirtualTime() { plat::setClock(nullptr); }
-};
+using lvtest::VirtualTime;
 
 class MainWindow : public ::testing::Test {
 public:
@@ -40,8 +35,7 @@ public:
         plat::setMessages(&msgs);
         plat::setSound(&sound);
         plat::setExitThrows(true);
-        for (const QString& f : QDir(shippedFolder()).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shippedFolder() + "/" + f, dir.filePath(f))) << f.toStdString();
+        lvtest::copyShippedFolder(dir.path());
         QDir::setCurrent(dir.path());
         lv::records() = lv::Records{};
         sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
