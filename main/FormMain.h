@@ -179,6 +179,7 @@ private:
     void buildControls();
     void bindTimers();
     QToolButton* speedButton(int number) const;
+    bool userStimulusLayout() const;
     void placeBrightScale();
     QString cfgPath(const char* name) const;
 };

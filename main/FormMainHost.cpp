@@ -32,22 +32,25 @@ void TFormMain::FinishExamination() {
 
 void TFormMain::ResetCurrentEye() { Exam->ResetCurrentEye(); }
 
+bool TFormMain::userStimulusLayout() const {
+    // With the user item shown, " 0.8" is gone and " 10" stands fourth.
+    const QStringList items = RadioGroupStimuls->items();
+    return items.size() == 5 && items[3] == QStringLiteral(" 10");
+}
+
 int TFormMain::StimulusDurationMs() {
-    // Every item lasts the time it shows: with a user time the items read " 0.1", " 0.2 ", " 0.5",
-    // " 10" and the user's.
+    // Every item lasts the time it shows.
     const int i = State.stimulusIndex;
-    if (State.userTimeActive && State.userTimeMs > 200) {
+    if (userStimulusLayout()) {
         if (i == 3) return 3500;
-        if (i == 4) return State.userTimeMs;
+        if (i == 4) return State.userTimeActive && State.userTimeMs > 200 ? State.userTimeMs : 3500;
     }
     return i >= 0 && i < 5 ? kItemMs[i] : 500;
 }
 
 int TFormMain::ResponseWindowMs() {
     // The long window belongs to the 3500 ms item wherever it is shown.
-    const int i = State.stimulusIndex;
-    const bool longItem = (State.userTimeActive && State.userTimeMs > 200) ? i == 3 : i == 4;
-    return longItem ? 3500 : 2400;
+    return StimulusDurationMs() == 3500 ? 3500 : 2400;
 }
 
 void TFormMain::SetSpeedButtonEnabled(int number, bool enabled) {

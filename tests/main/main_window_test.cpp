@@ -11,6 +11,7 @@
 #include "main/ConfigFiles.h"
 #include "main/FormMain.h"
 #include "main/SettingsWindows.h"
+#include "platform/RadioGroup.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
@@ -183,6 +184,27 @@ TEST_F(MainWindow, AnUnwritableOptionsFileIsReportedAndTheLinkStillGoesDown) {
     EXPECT_EQ(sim->port().written().back(), '0');
     EXPECT_FALSE(w->Link.Port());
     EXPECT_FALSE(w->Timers.AnswerLorvane.enabled() || w->Timers.TimerWorkLamp.enabled());
+}
+
+TEST_F(MainWindow, EveryStimulusItemLastsTheTimeItShows) {
+    create();
+    struct Case {
+        int userMs;  // 0: no user item
+        int item, durationMs, windowMs;
+    };
+    const Case cases[] = {
+        {0, 0, 100, 2400},   {0, 3, 800, 2400},   {0, 4, 3500, 3500},
+        {350, 3, 3500, 3500}, {350, 4, 350, 2400}, {350, 2, 500, 2400},
+    };
+    for (const auto& c : cases) {
+        w->State.userTimeMs = c.userMs;
+        w->State.userTimeActive = c.userMs > 200;
+        if (c.userMs) lv::ShowUserStimulusItem(*w->RadioGroupStimuls, c.userMs);
+        w->RadioGroupStimuls->setItemIndex(c.item);
+        EXPECT_EQ(w->StimulusDurationMs(), c.durationMs) << c.userMs << "/" << c.item;
+        EXPECT_EQ(w->ResponseWindowMs(), c.windowMs) << c.userMs << "/" << c.item;
+    }
+    EXPECT_EQ(w->RadioGroupStimuls->items().last(), QStringLiteral("0.350"));
 }
 
 TEST_F(MainWindow, CtrlYTogglesTheDiagnosticStrip) {
