@@ -1,0 +1,459 @@
+#include "report/Report.h"
+
+#include "platform/Dialogs.h"
+
+#include <exception>
+
+namespace lv {
+
+PrintResultSets& printResults() {
+    static PrintResultSets r;
+    return r;
+}
+
+ReportLayout& reportLayout() {
+    static ReportLayout l;
+    return l;
+}
+
+// ---- Positions left out and reaction-time classes ----
+
+namespace {
+
+bool inRange(int p, int lo, int hi) { return p >= lo && p <= hi; }
+
+// Slots of a short-device quadrant whose place belongs to the full device's outer field.
+bool shortOuterSlot(int p) {
+    return p == 8 || p == 14 || p == 26 || inRange(p, 35, 38) || inRange(p, 49, 77);
+}
+
+bool shortNasalSlot(int p) {
+    switch (p) {
+        case 53: case 54: case 55: case 56: case 57: case 58: case 60: case 61: case 63: case 65:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool ExcludedFromReport(uint8_t deviceType, uint8_t eye, int index) {
+    const int q = quadrantOf(index);
+    const int p = slotOf(index);
+    if (deviceType != 0) return q <= 1 ? p >= 50 : p >= 53;
+    if (eye == kEyeOD) {
+        if (q == 0 || q == 3) return shortOuterSlot(p);
+        if (q == 1) return shortNasalSlot(p);
+        return false;
+    }
+    if (q == 1 || q == 2) return shortOuterSlot(p);
+    if (q == 0) return shortNasalSlot(p);
+    return false;
+}
+
+void ClearExcludedPositions(uint8_t deviceType, ResultSet& od, ResultSet& os) {
+    for (int i = 0; i < kPoints; ++i) {
+        if (ExcludedFromReport(deviceType, kEyeOD, i)) od[i].examined = 0;
+        if (ExcludedFromReport(deviceType, kEyeOS, i)) os[i].examined = 0;
+    }
+}
+
+uint8_t ReactionClass(int16_t ms) {
+    if (ms <= 666) return 1;
+    if (ms <= 1332) return 2;
+    if (ms <= 2000) return 3;
+    return 4;
+}
+
+void RegradeByReactionTime(ResultSet& results) {
+    for (PointResult& p : results) p.resultClass = ReactionClass(p.reactionTime);
+}
+
+// ---- Page ----
+
+namespace {
+
+const QString kOD = QStringLiteral("OD");
+const QString kOS = QStringLiteral("OS");
+
+// One report page on one canvas. Every element catches its own failure and answers false.
+class ReportPage {
+public:
+    ReportPage(plat::Canvas& c, int pageWidth, const ReportOptions& options, const ExamState& snap,
+               const PatientRecord& patient, const ResultSet& od, const ResultSet& os)
+        : c_(c), W_(pageWidth), opt_(options), snap_(snap), patient_(patient), od_(od), os_(os),
+          L_(reportLayout()) {}
+
+    bool print(ReportPageKind kind);
+
+private:
+    template <class F>
+    bool guarded(F&& f) {
+        try {
+            f();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    ChartGeometry& chart(uint8_t eye) { return eye == kEyeOD ? L_.PrintChartOD : L_.PrintChartOS; }
+    MeridianAnchors& anchors(uint8_t eye) { return eye == kEyeOD ? L_.LegendAnchorsOD : L_.LegendAnchorsOS; }
+    const ResultSet& results(uint8_t eye) const { return eye == kEyeOD ? od_ : os_; }
+    int tw(const QString& s) { return c_.textWidth(s); }
+    int th(const QString& s) { return c_.textHeight(s); }
+
+    bool placeChart(uint8_t eye);
+    bool printRings(uint8_t eye);
+    bool printMeridians(uint8_t eye);
+    bool printNormalOutline(uint8_t eye);
+    bool printPointPositions(uint8_t eye);
+    bool printPointsColour(uint8_t eye);
+    bool printPointsMono(uint8_t eye);
+    bool printLegend(uint8_t eye);
+    bool printArea(uint8_t eye, uint8_t grey);
+    void legendSymbol(int x1, int y1, int x2, int y2, plat::Color fill, int inset);
+
+    plat::Canvas& c_;
+    const int W_;
+    const ReportOptions opt_;
+    const ExamState& snap_;
+    const PatientRecord& patient_;
+    const ResultSet& od_;
+    const ResultSet& os_;
+    ReportLayout& L_;
+};
+
+bool ReportPage::placeChart(uint8_t eye) {
+    return guarded([&] {
+        ChartGeometry& g = chart(eye);
+        g.radius = W_ / 5;
+        const int m = tw(QStringLiteral("180°")) + W_ / 5;
+        g.centreY = m + 2 * th(QStringLiteral("0"));
+        g.centreX = eye == kEyeOD ? W_ - m : m;
+        c_.setFontSize(14);
+        const int t = th(QStringLiteral("И"));
+        g.centreY += t;
+        L_.TitleLineHeight = t;
+        c_.setFontSize(8);
+    });
+}
+
+bool ReportPage::printRings(uint8_t eye) {
+    return guarded([&] {
+        ChartGeometry& g = chart(eye);
+        fillChartRings(g, 0);
+        c_.setPenColor(plat::kBlack);
+        c_.setBrushStyle(plat::BrushStyle::Clear);  // the circles stay white inside
+        drawChartRings(c_, g, printRingStyle(snap_.deviceType));
+    });
+}
+
+bool ReportPage::printMeridians(uint8_t eye) {
+    return guarded([&] { anchors(eye) = drawChartMeridians(c_, chart(eye), printMeridianStyle()); });
+}
+
+bool ReportPage::printNormalOutline(uint8_t eye) {
+    return guarded([&] {
+        const ChartGeometry& g = chart(eye);
+        FieldOutline outline;
+        BuildFieldOutline(g.centreX, g.centreY, g.referenceDiameter, eye, outline, OutlineRadians::DoubleDivide);
+        drawFieldOutline(c_, outline, 6);
+        drawBlindSpotMark(c_, BlindSpotMark(g.centreX, g.centreY, g.rings[12].diameter, g.rings[14].diameter, eye), 6);
+    });
+}
+
+bool ReportPage::printPointPositions(uint8_t eye) {
+    return guarded([&] { placePointGrid(chart(eye), 9, L_.PrintPointPositions); });
+}
+
+// Slot 77 has no place on the chart; indexes without a class 1..4 are not graded points.
+bool printable(const PointResult& r, int index) {
+    return r.examined != 0 && slotOf(index) != kSlotsPerQuadrant - 1 && r.resultClass >= 1 && r.resultClass <= 4;
+}
+
+bool ReportPage::printPointsColour(uint8_t eye) {
+    return guarded([&] {
+        static constexpr plat::Color kColours[5] = {plat::kWhite, plat::kLime, plat::kYellow, plat::kRed, plat::kBlack};
+        const ResultSet& r = results(eye);
+        const int u = L_.PointHalfSide;
+        c_.setPenColor(plat::kBlack);
+        c_.setPenWidth(1);
+        for (int i = 0; i < kPoints; ++i) {
+            if (!printable(r[i], i)) continue;
+            c_.setBrushColor(kColours[r[i].resultClass]);
+            c_.setBrushStyle(plat::BrushStyle::Solid);
+            const PixelPoint p = L_.PrintPointPositions[i];
+            c_.rectangle(p.x - u, p.y - u, p.x + u, p.y + u);
+        }
+        c_.setPenColor(plat::kBlack);
+        c_.setBrushStyle(plat::BrushStyle::Clear);
+    });
+}
+
+bool ReportPage::printPointsMono(uint8_t eye) {
+    return guarded([&] {
+        const ResultSet& r = results(eye);
+        const int u = L_.PointHalfSide;
+        const int s = L_.SymbolInsetStep;
+        const int insets[5] = {0, 0, (3 * s) / 2, 3 * s, 5 * s};
+        c_.setPenColor(plat::kBlack);
+        c_.setPenWidth(1);
+        for (int i = 0; i < kPoints; ++i) {
+            c_.setBrushColor(plat::kBlack);
+            c_.setBrushStyle(plat::BrushStyle::Solid);
+            if (!printable(r[i], i)) continue;
+            const PixelPoint p = L_.PrintPointPositions[i];
+            c_.rectangle(p.x - u, p.y - u, p.x + u, p.y + u);
+            const int b = insets[r[i].resultClass];
+            c_.setBrushColor(plat::kWhite);
+            c_.rectangle(p.x - u + b, p.y - u + b, p.x + u - b, p.y + u - b);
+        }
+        c_.setPenColor(plat::kBlack);
+        c_.setBrushStyle(plat::BrushStyle::Clear);
+    });
+}
+
+// The printed area maps are not drawn yet: an eye in area mode shows its points instead, in the
+// colours of the area shades' print style (colour, or black-and-white symbols for grey).
+bool ReportPage::printArea(uint8_t eye, uint8_t grey) {
+    if (!printPointPositions(eye)) return false;
+    return grey ? printPointsMono(eye) : printPointsColour(eye);
+}
+
+// Leaves the brush white, so the next row's texts are not painted in a class colour.
+void ReportPage::legendSymbol(int x1, int y1, int x2, int y2, plat::Color fill, int inset) {
+    c_.setPenColor(plat::kBlack);
+    c_.setPenWidth(1);
+    c_.setBrushStyle(plat::BrushStyle::Solid);
+    if (inset > 0) {
+        c_.setBrushColor(plat::kBlack);
+        c_.rectangle(x1, y1, x2, y2);
+        c_.setBrushColor(plat::kWhite);
+        c_.rectangle(x1 + inset, y1 + inset, x2 - inset, y2 - inset);
+    } else {
+        c_.setBrushColor(fill);
+        c_.rectangle(x1, y1, x2, y2);
+    }
+    c_.setBrushColor(plat::kWhite);
+}
+
+bool ReportPage::printLegend(uint8_t eye) {
+    return guarded([&] {
+        const MeridianAnchors& a = anchors(eye);
+        const ResultSet& r = results(eye);
+        const bool od = eye == kEyeOD;
+        const QString unit = QStringLiteral("ОS");  // Cyrillic О, Latin S
+        const int h = th(unit);
+        const int w = tw(unit);
+        const int C = tw(QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ")) + 2 * w;
+        L_.LegendLineHeight = h;
+        const int X = a.legendLeft;
+        const int Y = a.legendTop;
+        auto row = [&](int k) { return Y + k * h; };
+
+        c_.setFontColor(plat::kBlack);
+        c_.setFontHeight(4 * h);
+        c_.textOut(X, a.eyeLabelTop - h, od ? kOD : kOS);
+        c_.setFontHeight(h);
+        c_.textOut(X + w, row(2), QStringLiteral("ГРАДАЦИИ ЯРКОСТИ"));
+
+        int graded = 0;
+        int counts[5] = {};
+        for (const PointResult& p : r) {
+            if (p.resultClass != 0) ++graded;
+            if (p.resultClass >= 1 && p.resultClass <= 4) ++counts[p.resultClass];
+        }
+        if (graded > 0) {
+            static const QString kLabels[5] = {QString(), QStringLiteral("НОРМА"), QStringLiteral("СКОТОМА 1"),
+                                               QStringLiteral("СКОТОМА 2"), QStringLiteral("АБС.СКОТОМА")};
+            static constexpr plat::Color kGrey[5] = {0, plat::kWhite, plat::kSilver, plat::kGray, plat::kBlack};
+            static constexpr plat::Color kColour[5] = {0, plat::kLime, plat::kYellow, plat::kRed, plat::kBlack};
+            const int s = L_.SymbolInsetStep;
+            const int monoInset[5] = {0, 0, (3 * s) / 2, 3 * s, 0};
+            const float total = static_cast<float>(graded);
+            for (int cls = 1; cls <= 4; ++cls) {
+                const int y = row(cls + 2);
+                const float n = static_cast<float>(counts[cls]);
+                c_.textOut(X + 4 * w, y, kLabels[cls]);
+                c_.textOut(X + 2 * w + C, y,
+                           QString::asprintf("%4.1f       %4.1f", double(n), double(n / total * 100.0f)));
+                const int S = W_ / 128;
+                auto sx = [&](int j) { return X + w + (j * W_) / 128; };
+                legendSymbol(sx(0), y, sx(1), y + S, cls == 4 ? plat::kBlack : plat::kWhite, monoInset[cls]);
+                legendSymbol(sx(2), y, sx(3), y + S, kGrey[cls], 0);
+                legendSymbol(sx(4), y, sx(5), y + S, kColour[cls], 0);
+            }
+            c_.setBrushColor(plat::kWhite);
+            c_.setBrushStyle(plat::BrushStyle::Clear);
+            c_.textOut(X + w, row(7), QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ"));
+            c_.textOut(X + 2 * w + C, row(7), QString::number(graded));
+        }
+
+        const PatientRecord& pt = patient_;
+        c_.textOut(X, row(8), pt.surname + QLatin1Char(' ') + pt.firstName + QLatin1Char(' ') + pt.patronymic);
+        if (pt.birthYear > 0) {
+            const QString year = QString::number(pt.birthYear);
+            c_.textOut(X, row(9), od ? year : QStringLiteral("Год рождения ") + year);
+        }
+        c_.textOut(X, row(10), pt.sex == QStringLiteral("М") ? QStringLiteral("МУЖСКОЙ") : QStringLiteral("ЖЕНСКИЙ"));
+        const int checks = od ? snap_.fixChecksOD : snap_.fixChecksOS;
+        const int losses = od ? snap_.fixLossesOD : snap_.fixLossesOS;
+        QString dateRow = pt.dateText + QStringLiteral("     ");
+        if (checks > 0) dateRow += QString::asprintf("%4.1f %%", double(losses) / checks * 100.0);
+        c_.textOut(X, row(11), dateRow);
+
+        const uint8_t* f = snap_.fluctuation + (od ? 5 : 1);
+        const bool box = f[0] > 0 || f[1] > 0 || f[2] > 0 || f[3] > 0;
+        if (box) {
+            const QString A = QString::asprintf("%2d     %2d", int(f[0]), int(f[1]));
+            const QString B = QString::asprintf("%2d     %2d", int(f[3]), int(f[2]));
+            c_.textOut(X + w, Y - 2 * h, A);
+            c_.textOut(X + w, Y - h, B);
+            const int bw = tw(B);
+            c_.setPenWidth(8);
+            c_.setBrushStyle(plat::BrushStyle::Clear);
+            c_.rectangle(X + w, Y - 2 * h, X + w + bw, Y);
+            c_.rectangle(X + w, Y - 2 * h, X + w + bw / 2, Y);
+            c_.rectangle(X + w, Y - 2 * h, X + w + bw, Y - h);
+        }
+        const int level = od ? snap_.startLevelOD : snap_.startLevelOS;
+        if (level > 0) {
+            const QString t = QString::asprintf("%2d", level);
+            const int lw = tw(t);
+            const int x = a.startLevelX;
+            c_.textOut(x - lw, Y - lw, t);
+            c_.setPenWidth(box ? 8 : 1);
+            c_.setBrushStyle(plat::BrushStyle::Clear);
+            c_.ellipse(x - (3 * lw) / 2, Y - (3 * lw) / 2, x + lw / 2, Y + lw / 2);
+        }
+        if (!pt.cardNumber.isEmpty()) c_.textOut(X, row(12), pt.cardNumber);
+        const QString& conclusion = od ? pt.conclusionOD : pt.conclusionOS;
+        if (!conclusion.isEmpty()) c_.textOut(X, row(13), conclusion);
+        c_.setFontHeight(h);
+    });
+}
+
+bool ReportPage::print(ReportPageKind kind) {
+    const bool titled = guarded([&] {
+        c_.setFontSize(14);
+        L_.TitleLineHeight = th(QStringLiteral("И"));
+        const QString title = kind == kFieldsPage ? QStringLiteral("ИССЛЕДОВАНИЕ ПОЛЕЙ ЗРЕНИЯ")
+                                                  : QStringLiteral("СЕНСОМОТОРНАЯ РЕАКЦИЯ ПАЦИЕНТА");
+        c_.textOut(W_ / 2 - tw(title) / 2, L_.TitleLineHeight, title);
+        c_.setFontSize(8);
+    });
+    if (!titled) return false;
+
+    for (uint8_t eye : {kEyeOD, kEyeOS}) {
+        if (!placeChart(eye) || !printRings(eye) || !printNormalOutline(eye) || !printMeridians(eye) ||
+            !printLegend(eye))
+            return false;
+    }
+    const uint8_t complete[2] = {snap_.osComplete, snap_.odComplete};
+    for (uint8_t eye : {kEyeOD, kEyeOS}) {
+        if (!complete[eye]) continue;
+        bool ok;
+        if (opt_.points) {
+            ok = printPointPositions(eye) && (opt_.colour ? printPointsColour(eye) : printPointsMono(eye));
+        } else {
+            ok = printArea(eye, opt_.colour ? 0 : 1);
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Driver ----
+
+void EndPrintJob(ReportPrinter& printer) {
+    try {
+        printer.endJob();
+    } catch (...) {
+    }
+}
+
+void PrintReport(ReportPrinter& printer, const ReportOptions& options, const ExamState& snapshot,
+                 const PatientRecord& patient, const PrintResultSets& results) {
+    try {
+        printer.beginJob();
+        const int W = printer.pageWidth();
+        ReportLayout& L = reportLayout();
+        L.PointHalfSide = W / 256;
+        L.SymbolInsetStep = W / 1024;
+        if (L.SymbolInsetStep == 0) L.SymbolInsetStep = 1;
+
+        bool anyClass = false;
+        for (const ResultSet* r : {&results.ResultsOD, &results.ResultsOS})
+            for (const PointResult& p : *r) anyClass = anyClass || p.resultClass != 0;
+        if (!anyClass) {
+            plat::showMessage(report_msg::kNoPoints);
+            printer.endJob();
+            return;
+        }
+        if (snapshot.odComplete == 0 && snapshot.osComplete == 0) {
+            plat::showMessage(report_msg::kNotExamined);
+            printer.endJob();
+            return;
+        }
+
+        // The report's own copies: the snapshot stays as it was filled.
+        ResultSet od = results.ResultsOD;
+        ResultSet os = results.ResultsOS;
+        ClearExcludedPositions(snapshot.deviceType, od, os);
+
+        printer.canvas().setPenColor(plat::kBlack);
+        if (!ReportPage(printer.canvas(), W, options, snapshot, patient, od, os).print(kFieldsPage)) {
+            printer.endJob();
+            return;
+        }
+        if (snapshot.printReaction == 1) {
+            RegradeByReactionTime(od);
+            RegradeByReactionTime(os);
+            printer.endJob();
+            printer.beginJob();
+            if (!ReportPage(printer.canvas(), W, options, snapshot, patient, od, os).print(kReactionPage)) {
+                printer.endJob();
+                return;
+            }
+        }
+        printer.endJob();
+    } catch (...) {
+        EndPrintJob(printer);
+    }
+}
+
+void PrintReport(ReportPrinter& printer, const ReportOptions& options) {
+    Records& r = records();
+    PrintReport(printer, options, r.PrintSnapshot, r.PrintPatient, printResults());
+}
+
+// ---- Print buttons ----
+
+QString PrintDateText(const QDateTime& now) { return now.toString(QStringLiteral("dd.MM.yyyy H:mm:ss")); }
+
+void FillPrintSnapshot(Records& r, PrintResultSets& print, const QDateTime& now) {
+    print.ResultsOD = r.Data.stored(r.State.deviceType, kEyeOD);
+    print.ResultsOS = r.Data.stored(r.State.deviceType, kEyeOS);
+    r.PrintPatient = r.LivePatient;
+    r.PrintSnapshot = r.State;
+    r.PrintPatient.dateText = PrintDateText(now);
+}
+
+void PrintButtonClick(Records& r, const ReportOptions& options, const QDateTime& now,
+                      const PrinterChooser& choosePrinter) {
+    FillPrintSnapshot(r, printResults(), now);
+    std::unique_ptr<ReportPrinter> printer;
+    try {
+        printer = choosePrinter();
+        if (!printer) return;
+        PrintReport(*printer, options, r.PrintSnapshot, r.PrintPatient, printResults());
+    } catch (...) {
+        if (printer) EndPrintJob(*printer);
+    }
+}
+
+}  // namespace lv

@@ -1,0 +1,590 @@
+// The printed report through a recording printer: the refusals, the page layout on a page 4800
+// pixels wide, the legend block, the positions left out by device type, the reaction-time page,
+// the print buttons' snapshot, and both pages into a PDF file.
+#include "report/Report.h"
+
+#include "platform/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <stdexcept>
+
+using namespace lv;
+using Op = plat::RecordingCanvas::Op;
+
+namespace {
+
+// A printer whose documents are recording canvases; optionally fails the n-th drawing call.
+class RecordingPrinter : public ReportPrinter {
+public:
+    explicit RecordingPrinter(int width = 4800) : width_(width) {}
+
+    class Canvas : public plat::RecordingCanvas {
+    public:
+        Canvas(int w, int h, RecordingPrinter& p) : RecordingCanvas(w, h), p_(p) {}
+        void polyBezier(const QPoint* pts, int n) override {
+            if (p_.failOutline) throw std::runtime_error("canvas failed");
+            RecordingCanvas::polyBezier(pts, n);
+        }
+
+    private:
+        RecordingPrinter& p_;
+    };
+
+    void beginJob() override {
+        endJob();
+        open_ = true;
+        ++begun;
+    }
+    bool jobOpen() const override { return open_; }
+    int pageWidth() const override { return width_; }
+    plat::Canvas& canvas() override {
+        if (!open_) throw std::runtime_error("no document");
+        if (failStart) throw std::runtime_error("printer did not start");
+        if (!current_) {
+            docs.push_back(std::make_unique<Canvas>(width_, 6800, *this));
+            current_ = docs.back().get();
+            current_->setState(carried_);
+        }
+        return *current_;
+    }
+    void newPage() override {}
+    void endJob() override {
+        if (open_) ++ended;
+        if (current_) carried_ = current_->state();
+        current_ = nullptr;
+        open_ = false;
+    }
+
+    std::vector<std::unique_ptr<Canvas>> docs;  // one for each document drawn on
+    int begun = 0, ended = 0;
+    bool failOutline = false, failStart = false;
+
+private:
+    int width_;
+    bool open_ = false;
+    Canvas* current_ = nullptr;
+    plat::CanvasState carried_;
+};
+
+struct MessagesGuard {
+    plat::ScriptedMessages m;
+    MessagesGuard() { plat::setMessages(&m); }
+    ~MessagesGuard() { plat::setMessages(nullptr); }
+};
+
+PointResult graded(uint8_t cls, int16_t reaction = 0) {
+    PointResult p;
+    p.examined = 1;
+    p.presented = 1;
+    p.resultClass = cls;
+    p.reactionTime = reaction;
+    return p;
+}
+
+struct Fixture {
+    ExamState snap;
+    PatientRecord patient;
+    PrintResultSets sets;
+    Fixture() {
+        snap.deviceType = kDeviceFull;
+        snap.odComplete = 1;
+        snap.osComplete = 1;
+        patient.surname = QStringLiteral("Иванов");
+        patient.firstName = QStringLiteral("Пётр");
+        patient.patronymic = QStringLiteral("Ильич");
+        patient.sex = QStringLiteral("М");
+        patient.dateText = QStringLiteral("31.12.2026 9:30:00");
+    }
+};
+
+std::vector<Op> textsOf(const plat::RecordingCanvas& c, const QString& t) {
+    std::vector<Op> out;
+    for (const Op& op : c.opsNamed("textOut"))
+        if (op.text == t) out.push_back(op);
+    return out;
+}
+
+const Op& onlyText(const plat::RecordingCanvas& c, const QString& t) {
+    static Op none;
+    const auto all = textsOf(c, t);
+    EXPECT_EQ(all.size(), 1u) << t.toStdString();
+    return all.empty() ? none : *std::find_if(c.ops().begin(), c.ops().end(),
+                                              [&](const Op& o) { return o.name == "textOut" && o.text == t; });
+}
+
+// Rectangles of point symbols: the outer squares 2u on a side.
+std::vector<Op> squares(const plat::RecordingCanvas& c, int u) {
+    std::vector<Op> out;
+    for (const Op& op : c.opsNamed("rectangle"))
+        if (op.args[2] - op.args[0] == 2 * u && op.args[3] - op.args[1] == 2 * u) out.push_back(op);
+    return out;
+}
+
+bool hasSquareAt(const plat::RecordingCanvas& c, int u, int x, int y) {
+    for (const Op& op : squares(c, u))
+        if (op.args[0] == x - u && op.args[1] == y - u) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Report, RefusalsShowTheirMessageAndPrintNothing) {
+    struct Case {
+        const char* name;
+        bool anyClass;
+        uint8_t od, os;
+        QString message;
+    } cases[] = {
+        {"no class, no eye complete", false, 0, 0, report_msg::kNoPoints},
+        {"no class, both complete", false, 1, 1, report_msg::kNoPoints},
+        {"classes, no eye complete", true, 0, 0, report_msg::kNotExamined},
+    };
+    for (const Case& c : cases) {
+        MessagesGuard g;
+        Fixture f;
+        f.snap.odComplete = c.od;
+        f.snap.osComplete = c.os;
+        f.snap.printReaction = 1;
+        // After "Новый": class 4 everywhere, nothing complete.
+        if (c.anyClass) f.sets.ResultsOS.fill(graded(4));
+        RecordingPrinter p;
+        PrintReport(p, {}, f.snap, f.patient, f.sets);
+        EXPECT_EQ(g.m.texts(), QStringList{c.message}) << c.name;
+        EXPECT_EQ(p.begun, 1) << c.name;
+        EXPECT_EQ(p.ended, 1) << c.name;
+        EXPECT_FALSE(p.jobOpen()) << c.name;
+        EXPECT_TRUE(p.docs.empty()) << c.name << ": nothing is drawn or sent";
+    }
+}
+
+TEST(Report, FieldsPageLayoutOnA4800PixelPage) {
+    MessagesGuard g;
+    Fixture f;
+    f.sets.ResultsOD[78] = graded(1);   // position 0, upper right
+    f.sets.ResultsOD[0] = graded(2);    // position 0, upper left
+    f.sets.ResultsOD[199] = graded(3);  // position 43, lower right, lifted by 9
+    f.sets.ResultsOD[116] = graded(4);  // position 38 upper right
+    f.sets.ResultsOS[272] = graded(1);  // position 38 lower left
+    RecordingPrinter p(4800);
+    PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
+    ASSERT_TRUE(g.m.shown.empty());
+    ASSERT_EQ(p.docs.size(), 1u);
+    EXPECT_EQ(p.ended, 1);
+    const plat::RecordingCanvas& c = *p.docs[0];
+
+    // Title centred by its own width, topped by the height of "И" at 14 points.
+    plat::RecordingCanvas m(4800, 100);
+    m.setFontSize(14);
+    const QString title = QStringLiteral("ИССЛЕДОВАНИЕ ПОЛЕЙ ЗРЕНИЯ");
+    const int t = m.textHeight(QStringLiteral("И"));
+    EXPECT_EQ(onlyText(c, title).args, (std::vector<int>{2400 - m.textWidth(title) / 2, t}));
+    EXPECT_EQ(onlyText(c, title).state.font.size, 14);
+
+    // Both charts: radius W div 5, OD in the right half, same centre height.
+    const ReportLayout& L = reportLayout();
+    m.setFontSize(8);
+    const int mOD = m.textWidth(QStringLiteral("180°")) + 960;
+    EXPECT_EQ(L.PrintChartOD.radius, 960);
+    EXPECT_EQ(L.PrintChartOD.centreX, 4800 - mOD);
+    EXPECT_EQ(L.PrintChartOD.centreY, mOD + 2 * m.textHeight(QStringLiteral("0")) + t);
+    EXPECT_EQ(L.PrintChartOS.radius, 960);
+    EXPECT_EQ(L.PrintChartOS.centreY, L.PrintChartOD.centreY);
+    EXPECT_EQ(L.PrintChartOD.referenceDiameter, 1916);
+    const int diam[kRings] = {1845, 1804, 1766, 1716, 1670, 1569, 1475, 1371, 1253, 969, 812,
+                              749,  670,  582,  503,  457,  417,  354,  331,  268,  182, 55};
+    for (int k = 0; k < kRings; ++k) EXPECT_EQ(L.PrintChartOD.rings[k].diameter, diam[k]) << k;
+    EXPECT_EQ(L.PointHalfSide, 18);
+    EXPECT_EQ(L.SymbolInsetStep, 4);
+
+    // Two frames: outer circles at width 6, the 25 degree ring bold on the full device.
+    const auto e = c.opsNamed("ellipse");
+    ASSERT_GE(e.size(), 26u);
+    EXPECT_EQ(e[0].state.penWidth, 6);
+    EXPECT_EQ(e[8].state.penWidth, 6);   // ring 10
+    EXPECT_EQ(e[7].state.penWidth, 2);   // ring 9
+    EXPECT_EQ(e[13].state.penWidth, 6);  // the OS outer circle
+    EXPECT_EQ(textsOf(c, QStringLiteral("180°")).size(), 2u);
+    EXPECT_TRUE(textsOf(c, QStringLiteral("90°")).empty());
+
+    // Outlines and blind-spot marks, width 6: OD mirrored, its mark right of the centre.
+    const auto bez = c.opsNamed("polyBezier");
+    ASSERT_EQ(bez.size(), 2u);
+    EXPECT_EQ(bez[0].state.penWidth, 6);
+    EXPECT_EQ(bez[0].args.size(), 2u * 721);
+    EXPECT_LT(bez[0].args[0], L.PrintChartOD.centreX);
+    EXPECT_GT(bez[1].args[0], L.PrintChartOS.centreX);
+    const auto arcs = c.opsNamed("arc");
+    ASSERT_EQ(arcs.size(), 4u);
+    const int s = 503 / 2, q = (((670 + 503) / 4 - s) * 4) / 3;
+    EXPECT_EQ(arcs[0].args[0], L.PrintChartOD.centreX + s - q);
+    EXPECT_EQ(arcs[2].args[0], L.PrintChartOS.centreX - s - q);
+
+    // Point squares of the right eye, colour: the places of the worked positions.
+    const int cx = L.PrintChartOD.centreX, cy = L.PrintChartOD.centreY;
+    const auto sq = squares(c, 18);
+    ASSERT_EQ(sq.size(), 5u);
+    EXPECT_EQ(sq[0].args, (std::vector<int>{cx - 90 - 18, cy - 22 - 18, cx - 90 + 18, cy - 22 + 18}));
+    EXPECT_EQ(sq[0].state.brushColor, plat::kYellow);
+    EXPECT_EQ(sq[1].args[0], cx + 87 - 18);
+    EXPECT_EQ(sq[1].args[1], cy - 22 - 18);
+    EXPECT_EQ(sq[1].state.brushColor, plat::kLime);
+    EXPECT_TRUE(hasSquareAt(c, 18, cx + 921, cy - 22));  // index 116
+    EXPECT_TRUE(hasSquareAt(c, 18, cx + 220, cy + 50));  // index 199 after the lift
+    const int ox = L.PrintChartOS.centreX, oy = L.PrintChartOS.centreY;
+    EXPECT_TRUE(hasSquareAt(c, 18, ox - 924, oy + 19));  // index 272 on the left chart
+    for (const Op& op : sq) {
+        EXPECT_EQ(op.state.penWidth, 1);
+        EXPECT_EQ(op.state.brushStyle, plat::BrushStyle::Solid);
+    }
+}
+
+TEST(Report, BlackAndWhiteSymbolsAndUnitsByPageWidth) {
+    struct Case {
+        int width, u, s;
+        int insets[4];
+    } cases[] = {{4800, 18, 4, {0, 6, 12, 20}}, {1000, 3, 1, {0, 1, 3, 5}}};
+    for (const Case& k : cases) {
+        MessagesGuard g;
+        Fixture f;
+        f.snap.osComplete = 0;
+        for (int cls = 1; cls <= 4; ++cls) f.sets.ResultsOD[78 + cls] = graded(cls);
+        f.sets.ResultsOD[78 + 5] = graded(0);  // examined without a class: not drawn
+        RecordingPrinter p(k.width);
+        PrintReport(p, {true, false}, f.snap, f.patient, f.sets);
+        ASSERT_EQ(p.docs.size(), 1u);
+        EXPECT_EQ(reportLayout().PointHalfSide, k.u);
+        EXPECT_EQ(reportLayout().SymbolInsetStep, k.s);
+        // After the frames and legends, two rectangles per point: black square, white inset.
+        std::vector<Op> rects;
+        for (const Op& op : p.docs[0]->opsNamed("rectangle"))
+            if (op.state.penWidth == 1 && op.args[2] - op.args[0] <= 2 * k.u && op.args[0] > 2 * k.width / 3)
+                rects.push_back(op);
+        const auto& pos = reportLayout().PrintPointPositions;
+        ASSERT_GE(rects.size(), 8u);
+        const std::vector<Op> pts(rects.end() - 8, rects.end());
+        for (int cls = 1; cls <= 4; ++cls) {
+            const PixelPoint at = pos[78 + cls];
+            const Op& outer = pts[2 * (cls - 1)];
+            const Op& inner = pts[2 * (cls - 1) + 1];
+            const int u = k.u, b = k.insets[cls - 1];
+            EXPECT_EQ(outer.args, (std::vector<int>{at.x - u, at.y - u, at.x + u, at.y + u})) << cls;
+            EXPECT_EQ(outer.state.brushColor, plat::kBlack);
+            EXPECT_EQ(inner.args, (std::vector<int>{at.x - u + b, at.y - u + b, at.x + u - b, at.y + u - b})) << cls;
+            EXPECT_EQ(inner.state.brushColor, plat::kWhite);
+        }
+    }
+}
+
+TEST(Report, LegendBlockFigures) {
+    MessagesGuard g;
+    Fixture f;
+    for (int i = 0; i < 12; ++i) f.sets.ResultsOS[i] = graded(1);
+    for (int i = 12; i < 48; ++i) f.sets.ResultsOS[i] = graded(2);
+    f.patient.birthYear = 1950;
+    f.patient.cardNumber = QStringLiteral("К-17");
+    f.patient.conclusionOS = QStringLiteral("Норма OS");
+    f.snap.fixChecksOS = 8;
+    f.snap.fixLossesOS = 3;
+    f.snap.fluctuation[1] = 5;
+    f.snap.startLevelOS = 7;
+    f.snap.odComplete = 0;
+    RecordingPrinter p;
+    PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
+    ASSERT_EQ(p.docs.size(), 1u);
+    const plat::RecordingCanvas& c = *p.docs[0];
+    const MeridianAnchors& a = reportLayout().LegendAnchorsOS;
+    const MeridianAnchors& aOD = reportLayout().LegendAnchorsOD;
+    EXPECT_EQ(a.legendLeft, onlyText(c, QStringLiteral("OS")).args[0]);
+
+    plat::RecordingCanvas m(4800, 100);
+    m.setFontSize(8);
+    const int h = m.textHeight(QStringLiteral("ОS")), w = m.textWidth(QStringLiteral("ОS"));
+    const int C = m.textWidth(QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ")) + 2 * w;
+    const int X = a.legendLeft, Y = a.legendTop;
+    EXPECT_EQ(onlyText(c, QStringLiteral("OS")).args, (std::vector<int>{X, a.eyeLabelTop - h}));
+    EXPECT_EQ(onlyText(c, QStringLiteral("OS")).state.font.height, 4 * h);
+
+    const auto norm = textsOf(c, QStringLiteral("12.0       25.0"));
+    ASSERT_EQ(norm.size(), 1u);
+    EXPECT_EQ(norm[0].args, (std::vector<int>{X + 2 * w + C, Y + 3 * h}));
+    EXPECT_EQ(textsOf(c, QStringLiteral("36.0       75.0")).size(), 1u);
+    EXPECT_EQ(textsOf(c, QStringLiteral(" 0.0        0.0")).size(), 2u);
+    EXPECT_EQ(onlyText(c, QStringLiteral("НОРМА")).args, (std::vector<int>{X + 4 * w, Y + 3 * h}));
+    EXPECT_EQ(onlyText(c, QStringLiteral("48")).args, (std::vector<int>{X + 2 * w + C, Y + 7 * h}));
+    EXPECT_EQ(textsOf(c, QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ")).size(), 1u) << "the OD eye has no graded point";
+    EXPECT_EQ(textsOf(c, QStringLiteral("ГРАДАЦИИ ЯРКОСТИ")).size(), 2u);
+
+    EXPECT_EQ(onlyText(c, QStringLiteral("Год рождения 1950")).args, (std::vector<int>{X, Y + 9 * h}));
+    EXPECT_EQ(onlyText(c, QStringLiteral("1950")).args, (std::vector<int>{aOD.legendLeft, aOD.legendTop + 9 * h}));
+    EXPECT_EQ(textsOf(c, QStringLiteral("МУЖСКОЙ")).size(), 2u);
+    EXPECT_EQ(onlyText(c, QStringLiteral("31.12.2026 9:30:00     37.5 %")).args, (std::vector<int>{X, Y + 11 * h}));
+    EXPECT_EQ(onlyText(c, QStringLiteral("31.12.2026 9:30:00     ")).args[0], aOD.legendLeft);  // no checks
+    const auto card = textsOf(c, QStringLiteral("К-17"));  // under both charts
+    ASSERT_EQ(card.size(), 2u);
+    EXPECT_EQ(card[1].args[1], Y + 12 * h);
+    EXPECT_EQ(onlyText(c, QStringLiteral("Норма OS")).args[1], Y + 13 * h);
+
+    // Fluctuation box of 5, 0, 0, 0 and the start level in a circle drawn with the box's pen.
+    EXPECT_EQ(onlyText(c, QStringLiteral(" 5      0")).args, (std::vector<int>{X + w, Y - 2 * h}));
+    EXPECT_EQ(onlyText(c, QStringLiteral(" 0      0")).args, (std::vector<int>{X + w, Y - h}));
+    const int bw = m.textWidth(QStringLiteral(" 0      0"));
+    int boxes = 0;
+    for (const Op& op : c.opsNamed("rectangle"))
+        if (op.state.penWidth == 8) {
+            EXPECT_EQ(op.args[0], X + w);
+            EXPECT_EQ(op.state.brushStyle, plat::BrushStyle::Clear);
+            ++boxes;
+            if (boxes == 2) {
+                EXPECT_EQ(op.args[2], X + w + bw / 2);
+            }
+        }
+    EXPECT_EQ(boxes, 3);
+    const int lw = m.textWidth(QStringLiteral(" 7"));
+    EXPECT_EQ(onlyText(c, QStringLiteral(" 7")).args, (std::vector<int>{a.startLevelX - lw, Y - lw}));
+    const Op ring = c.opsNamed("ellipse").back();
+    EXPECT_EQ(ring.args, (std::vector<int>{a.startLevelX - 3 * lw / 2, Y - 3 * lw / 2, a.startLevelX + lw / 2, Y + lw / 2}));
+    EXPECT_EQ(ring.state.penWidth, 8);
+
+    // The legend's class symbols: S = W div 128 squares, colour column lime for "НОРМА".
+    bool lime = false;
+    for (const Op& op : c.opsNamed("rectangle"))
+        if (op.args == std::vector<int>{X + w + (4 * 4800) / 128, Y + 3 * h, X + w + (5 * 4800) / 128, Y + 3 * h + 37})
+            lime = op.state.brushColor == plat::kLime;
+    EXPECT_TRUE(lime);
+    // No text cell is painted in a class colour.
+    for (const Op& op : c.opsNamed("textOut"))
+        if (op.state.brushStyle == plat::BrushStyle::Solid)
+            EXPECT_EQ(op.state.brushColor, plat::kWhite) << op.text.toStdString();
+}
+
+TEST(Report, PositionsLeftOutByDeviceType) {
+    // Full device: upper slots 50..77, lower 53..77; short: the mirrored tables of the two eyes.
+    EXPECT_TRUE(ExcludedFromReport(kDeviceFull, kEyeOD, pointIndex(0, 51)));
+    EXPECT_TRUE(ExcludedFromReport(kDeviceFull, kEyeOS, pointIndex(1, 50)));
+    EXPECT_FALSE(ExcludedFromReport(kDeviceFull, kEyeOS, pointIndex(2, 52)));
+    EXPECT_TRUE(ExcludedFromReport(kDeviceFull, kEyeOS, pointIndex(3, 53)));
+    EXPECT_FALSE(ExcludedFromReport(kDeviceShort, kEyeOD, pointIndex(1, 59)));
+    EXPECT_TRUE(ExcludedFromReport(kDeviceShort, kEyeOD, pointIndex(1, 58)));
+    EXPECT_TRUE(ExcludedFromReport(kDeviceShort, kEyeOD, pointIndex(1, 60)));
+    EXPECT_FALSE(ExcludedFromReport(kDeviceShort, kEyeOS, pointIndex(0, 59)));
+    EXPECT_TRUE(ExcludedFromReport(kDeviceShort, kEyeOS, pointIndex(0, 58)));
+    for (int p : {8, 14, 26, 35, 38, 49, 77}) {
+        EXPECT_TRUE(ExcludedFromReport(kDeviceShort, kEyeOD, pointIndex(3, p))) << p;
+        EXPECT_TRUE(ExcludedFromReport(kDeviceShort, kEyeOS, pointIndex(2, p))) << p;
+        EXPECT_FALSE(ExcludedFromReport(kDeviceShort, kEyeOD, pointIndex(2, p))) << p;
+        EXPECT_FALSE(ExcludedFromReport(kDeviceShort, kEyeOS, pointIndex(3, p))) << p;
+    }
+    int kept = 0;
+    for (int i = 0; i < kPoints; ++i) kept += !ExcludedFromReport(kDeviceFull, kEyeOD, i);
+    EXPECT_EQ(kept, 2 * 50 + 2 * 53);
+
+    // A graded position 51 of the upper left is not drawn but still counted by the legend.
+    MessagesGuard g;
+    Fixture f;
+    f.snap.osComplete = 0;
+    f.sets.ResultsOD[51] = graded(2);
+    f.sets.ResultsOD[pointIndex(2, 10)] = graded(2);
+    RecordingPrinter p;
+    PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
+    ASSERT_EQ(p.docs.size(), 1u);
+    EXPECT_EQ(squares(*p.docs[0], 18).size(), 1u);
+    EXPECT_EQ(textsOf(*p.docs[0], QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ")).size(), 1u);
+    EXPECT_EQ(textsOf(*p.docs[0], QStringLiteral(" 2.0       100.0")).size(), 1u);
+    EXPECT_EQ(f.sets.ResultsOD[51].examined, 1) << "the snapshot keeps its flags";
+}
+
+TEST(Report, ReactionTimeClasses) {
+    const struct {
+        int16_t ms;
+        uint8_t cls;
+    } cases[] = {{666, 1}, {667, 2}, {1332, 2}, {1333, 3}, {2000, 3}, {2001, 4}, {0, 1}, {-40, 1}, {32767, 4}};
+    for (const auto& c : cases) EXPECT_EQ(ReactionClass(c.ms), c.cls) << c.ms;
+}
+
+TEST(Report, ReactionPageIsASecondDocumentOnlyForOptionOne) {
+    for (uint8_t option : {0, 1, 2}) {
+        MessagesGuard g;
+        Fixture f;
+        f.snap.printReaction = option;
+        f.sets.ResultsOD[78] = graded(1, 700);   // shown as class 2 on the reaction page
+        f.sets.ResultsOD[79] = graded(4, 100);   // class 1 there
+        f.sets.ResultsOD[80] = graded(1, 2001);  // class 4 there
+        f.sets.ResultsOS.fill(PointResult{0, 0, 0, 0, 0, 0, 0, 2000});
+        const PrintResultSets before = f.sets;
+        RecordingPrinter p;
+        PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
+        EXPECT_EQ(p.docs.size(), option == 1 ? 2u : 1u) << int(option);
+        EXPECT_EQ(p.begun, p.ended);
+        EXPECT_FALSE(p.jobOpen());
+        EXPECT_EQ(std::memcmp(&before, &f.sets, sizeof before), 0) << "the snapshot is not regraded";
+        if (option != 1) continue;
+        const plat::RecordingCanvas& c = *p.docs[1];
+        plat::RecordingCanvas m(4800, 100);
+        m.setFontSize(14);
+        const QString title = QStringLiteral("СЕНСОМОТОРНАЯ РЕАКЦИЯ ПАЦИЕНТА");
+        EXPECT_EQ(onlyText(c, title).args[0], 2400 - m.textWidth(title) / 2);
+        EXPECT_TRUE(textsOf(c, QStringLiteral("ИССЛЕДОВАНИЕ ПОЛЕЙ ЗРЕНИЯ")).empty());
+        // Every position has a class now: each legend counts 312; only examined ones are drawn.
+        EXPECT_EQ(textsOf(c, QStringLiteral("312")).size(), 2u);
+        EXPECT_EQ(textsOf(c, QStringLiteral("312.0       100.0")).size(), 1u) << "OS: all at 2000 ms";
+        const auto sq = squares(c, 18);
+        ASSERT_EQ(sq.size(), 3u);
+        EXPECT_EQ(sq[0].state.brushColor, plat::kYellow);
+        EXPECT_EQ(sq[1].state.brushColor, plat::kLime);
+        EXPECT_EQ(sq[2].state.brushColor, plat::kBlack);
+    }
+}
+
+TEST(Report, FailuresEndTheDocumentOnce) {
+    {
+        MessagesGuard g;
+        Fixture f;
+        f.snap.printReaction = 1;
+        f.sets.ResultsOD[78] = graded(1);
+        RecordingPrinter p;
+        p.failOutline = true;
+        PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
+        ASSERT_EQ(p.docs.size(), 1u) << "no reaction page after a failed page";
+        EXPECT_EQ(p.begun, 1);
+        EXPECT_EQ(p.ended, 1);
+        EXPECT_FALSE(p.docs[0]->opsNamed("ellipse").empty()) << "what was drawn stays";
+        EXPECT_TRUE(p.docs[0]->opsNamed("line").empty()) << "nothing after the failed element";
+        EXPECT_TRUE(g.m.shown.empty());
+    }
+    {
+        MessagesGuard g;
+        Fixture f;
+        f.sets.ResultsOD[78] = graded(1);
+        RecordingPrinter p;
+        p.failStart = true;
+        PrintReport(p, {}, f.snap, f.patient, f.sets);
+        EXPECT_EQ(p.ended, 1);
+        EXPECT_FALSE(p.jobOpen());
+        EXPECT_TRUE(g.m.shown.empty());
+    }
+}
+
+TEST(Report, AreaModeShowsThePointsOfCompleteEyes) {
+    MessagesGuard g;
+    Fixture f;
+    f.snap.osComplete = 0;
+    f.sets.ResultsOD[78] = graded(2);
+    f.sets.ResultsOS[78] = graded(2);
+    for (bool colour : {true, false}) {
+        RecordingPrinter p;
+        PrintReport(p, {false, colour}, f.snap, f.patient, f.sets);
+        ASSERT_EQ(p.docs.size(), 1u);
+        const auto sq = squares(*p.docs[0], 18);
+        ASSERT_FALSE(sq.empty());
+        EXPECT_EQ(sq[0].args[0], reportLayout().PrintChartOD.centreX + 87 - 18) << "only the complete OD";
+        EXPECT_EQ(sq[0].state.brushColor, colour ? plat::kYellow : plat::kBlack);
+    }
+}
+
+TEST(PrintButton, SnapshotFromStoredSetsLeavesTheRunningExaminationAlone) {
+    MessagesGuard g;
+    Records r;
+    r.State.deviceType = kDeviceShort;
+    r.State.odComplete = 1;
+    r.State.printReaction = 1;
+    r.State.fixChecksOD = 4;
+    r.LivePatient.surname = QStringLiteral("Петрова");
+    r.LivePatient.dateText = QStringLiteral("старая дата");
+    r.Data.StoredResultsShortOD[pointIndex(1, 58)] = graded(2, 900);
+    r.Data.StoredResultsFullOD[5] = graded(3);
+    r.Data.ResultsOD[7] = graded(5);  // a running examination's working point
+    const ResultSet workingOD = r.Data.ResultsOD, workingOS = r.Data.ResultsOS;
+    const QDateTime now(QDate(2026, 12, 31), QTime(9, 5, 7));
+
+    // Cancelled: the snapshot is filled all the same, nothing printed.
+    int asked = 0;
+    PrintButtonClick(r, {}, now, [&]() -> std::unique_ptr<ReportPrinter> {
+        ++asked;
+        return nullptr;
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(r.PrintPatient.surname, QStringLiteral("Петрова"));
+    EXPECT_EQ(r.PrintPatient.dateText, QStringLiteral("31.12.2026 9:05:07"));
+    EXPECT_EQ(r.LivePatient.dateText, QStringLiteral("старая дата"));
+    EXPECT_EQ(r.PrintSnapshot.fixChecksOD, 4);
+    EXPECT_EQ(printResults().ResultsOD[pointIndex(1, 58)].resultClass, 2);
+    EXPECT_EQ(printResults().ResultsOD[5].resultClass, 0) << "the current device type's sets";
+
+    // Confirmed: two documents; neither the working sets nor the snapshot's sets change.
+    RecordingPrinter* seen = nullptr;
+    PrintButtonClick(r, {}, now, [&]() -> std::unique_ptr<ReportPrinter> {
+        auto p = std::make_unique<RecordingPrinter>();
+        seen = p.get();
+        return p;
+    });
+    EXPECT_TRUE(g.m.shown.empty());
+    EXPECT_EQ(std::memcmp(&workingOD, &r.Data.ResultsOD, sizeof workingOD), 0);
+    EXPECT_EQ(std::memcmp(&workingOS, &r.Data.ResultsOS, sizeof workingOS), 0);
+    EXPECT_EQ(printResults().ResultsOD[pointIndex(1, 58)].examined, 1);
+    EXPECT_EQ(printResults().ResultsOD[pointIndex(1, 58)].resultClass, 2);
+
+    // A failure escaping the dialog is swallowed.
+    EXPECT_NO_THROW(PrintButtonClick(r, {}, now, []() -> std::unique_ptr<ReportPrinter> {
+        throw std::runtime_error("dialog failed");
+    }));
+    (void)seen;
+}
+
+TEST(PdfReport, BothPagesIntoOneFile) {
+    MessagesGuard g;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Fixture f;
+    f.snap.printReaction = 1;
+    f.snap.startLevelOD = 12;
+    f.snap.startLevelOS = 10;
+    f.snap.fixChecksOD = 8;
+    f.snap.fixLossesOD = 1;
+    for (int i = 5; i <= 8; ++i) f.snap.fluctuation[i] = uint8_t(i);
+    f.patient.birthYear = 1961;
+    f.patient.conclusionOD = QStringLiteral("Относительная скотома");
+    for (int i = 0; i < kPoints; ++i) {
+        const int p = slotOf(i);
+        if (p > 52) continue;
+        const uint8_t cls = uint8_t(1 + (p * 7 + i) % 4);
+        f.sets.ResultsOD[i] = graded(cls, int16_t((i * 97) % 2600));
+        f.sets.ResultsOS[i] = graded(uint8_t(1 + (p * 3 + i / 78) % 4), int16_t((i * 53) % 2600));
+    }
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        PdfReportPrinter pdf(path);
+        EXPECT_NEAR(pdf.pageWidth(), 4960, 4);  // A4 at 600 dpi
+        PrintReport(pdf, {true, true}, f.snap, f.patient, f.sets);
+        EXPECT_FALSE(pdf.jobOpen());
+        EXPECT_EQ(pdf.documents(), 2);
+        EXPECT_TRUE(pdf.finish());
+    }
+    // Both pages must be there; pdfinfo comes with poppler when it is installed.
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!pdfinfo.isEmpty()) {
+        QProcess info;
+        info.start(pdfinfo, {path});
+        ASSERT_TRUE(info.waitForFinished(20000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+2\\b")));
+    }
+    if (const QByteArray keep = qgetenv("LORVANE_REPORT_PDF"); !keep.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(keep));
+        QFile::copy(path, QString::fromLocal8Bit(keep));
+    }
+
+    // A refused report writes no file.
+    const QString empty = dir.filePath(QStringLiteral("empty.pdf"));
+    {
+        PdfReportPrinter pdf(empty);
+        PrintReport(pdf, {}, f.snap, f.patient, PrintResultSets{});
+        EXPECT_FALSE(pdf.finish());
+    }
+    EXPECT_FALSE(QFile::exists(empty) && QFile(empty).size() > 0);
+}
