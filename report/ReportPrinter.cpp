@@ -15,7 +15,7 @@ namespace lv {
 
 // ---- SystemReportPrinter ----
 
-SystemReportPrinter::SystemReportPrinter(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+SystemReportPrinter::SystemReportPrinter(QPrinter& printer) : printer_(printer) {}
 
 SystemReportPrinter::~SystemReportPrinter() { endJob(); }
 
@@ -24,12 +24,12 @@ void SystemReportPrinter::beginJob() {
     open_ = true;
 }
 
-int SystemReportPrinter::pageWidth() const { return printer_->width(); }
+int SystemReportPrinter::pageWidth() const { return printer_.width(); }
 
 plat::Canvas& SystemReportPrinter::canvas() {
     if (!open_) throw std::runtime_error("no print document is open");
     if (!canvas_) {
-        canvas_ = std::make_unique<plat::PainterCanvas>(printer_.get());
+        canvas_ = std::make_unique<plat::PainterCanvas>(&printer_);
         if (!canvas_->painter().isActive()) {
             canvas_.reset();
             throw std::runtime_error("the printer did not start a document");
@@ -40,7 +40,7 @@ plat::Canvas& SystemReportPrinter::canvas() {
 }
 
 void SystemReportPrinter::newPage() {
-    if (canvas_) printer_->newPage();
+    if (canvas_) printer_.newPage();
 }
 
 void SystemReportPrinter::endJob() {
@@ -108,13 +108,23 @@ bool PdfReportPrinter::finish() {
 
 // ---- Print dialog ----
 
+QPrinter& reportQPrinter() {
+    // Lives until the process ends, like the window library's global printer.
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    return *printer;
+}
+
+std::unique_ptr<ReportPrinter> ReportPrinterAsChosen() {
+    QPrinter& printer = reportQPrinter();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return std::make_unique<PdfReportPrinter>(printer.outputFileName(), printer.resolution());
+    return std::make_unique<SystemReportPrinter>(printer);
+}
+
 std::unique_ptr<ReportPrinter> ChooseReportPrinter(QWidget* parent) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), parent);
+    QPrintDialog dialog(&reportQPrinter(), parent);
     if (plat::execModal(dialog) != QDialog::Accepted) return nullptr;
-    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-        return std::make_unique<PdfReportPrinter>(printer->outputFileName(), printer->resolution());
-    return std::make_unique<SystemReportPrinter>(std::move(printer));
+    return ReportPrinterAsChosen();
 }
 
 }  // namespace lv

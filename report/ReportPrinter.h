@@ -32,10 +32,10 @@ public:
 // The system's printer, as the print dialog set it up.
 class SystemReportPrinter : public ReportPrinter {
 public:
-    explicit SystemReportPrinter(std::unique_ptr<QPrinter> printer);
+    explicit SystemReportPrinter(QPrinter& printer);
     ~SystemReportPrinter() override;
 
-    QPrinter& printer() { return *printer_; }
+    QPrinter& printer() { return printer_; }
 
     void beginJob() override;
     bool jobOpen() const override { return open_; }
@@ -45,7 +45,7 @@ public:
     void endJob() override;
 
 private:
-    std::unique_ptr<QPrinter> printer_;
+    QPrinter& printer_;
     std::unique_ptr<plat::PainterCanvas> canvas_;
     plat::CanvasState carried_;
     bool open_ = false;
@@ -81,9 +81,16 @@ private:
     int documents_ = 0;
 };
 
-// Shows the print dialog (through plat::execModal) and returns the chosen printer, or nullptr
-// when the operator cancels. Printing to a file goes to a PdfReportPrinter, so that the second
-// document of a report does not overwrite the first.
+// The program's printer: one for the whole run, set up by the print dialog and kept as last chosen.
+QPrinter& reportQPrinter();
+
+// The printer as last chosen, for a print without a dialog (the stored-examination window). Output
+// to a file goes to a PdfReportPrinter, so that the second document of a report does not
+// overwrite the first.
+std::unique_ptr<ReportPrinter> ReportPrinterAsChosen();
+
+// Shows the print dialog on reportQPrinter() (through plat::execModal) and returns the printer
+// as chosen, or nullptr when the operator cancels.
 std::unique_ptr<ReportPrinter> ChooseReportPrinter(QWidget* parent);
 
 }  // namespace lv

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -359,9 +361,11 @@ TEST(Report, LegendBlockFigures) {
             lime = op.state.brushColor == plat::kLime;
     EXPECT_TRUE(lime);
     // No text cell is painted in a class colour.
-    for (const Op& op : c.opsNamed("textOut"))
-        if (op.state.brushStyle == plat::BrushStyle::Solid)
+    for (const Op& op : c.opsNamed("textOut")) {
+        if (op.state.brushStyle == plat::BrushStyle::Solid) {
             EXPECT_EQ(op.state.brushColor, plat::kWhite) << op.text.toStdString();
+        }
+    }
 }
 
 TEST(Report, PositionsLeftOutByDeviceType) {
@@ -587,4 +591,45 @@ TEST(PdfReport, BothPagesIntoOneFile) {
         EXPECT_FALSE(pdf.finish());
     }
     EXPECT_FALSE(QFile::exists(empty) && QFile(empty).size() > 0);
+}
+
+TEST(PdfReport, SystemPrinterStartsOnlyWhenSomethingIsDrawn) {
+    MessagesGuard g;
+    QTemporaryDir dir;
+    Fixture f;
+    f.sets.ResultsOD[78] = graded(1);
+    for (bool refused : {true, false}) {
+        const QString path = dir.filePath(refused ? QStringLiteral("refused.pdf") : QStringLiteral("printed.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        SystemReportPrinter p(printer);
+        f.snap.odComplete = refused ? 0 : 1;
+        f.snap.osComplete = 0;
+        PrintReport(p, {}, f.snap, f.patient, f.sets);
+        EXPECT_FALSE(p.jobOpen());
+        EXPECT_EQ(QFile::exists(path) && QFile(path).size() > 0, !refused) << path.toStdString();
+    }
+    EXPECT_EQ(g.m.texts(), QStringList{report_msg::kNotExamined});
+}
+
+TEST(PrintButton, DialogChoosesThePrinter) {
+    MessagesGuard g;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chosen.pdf"));
+    g.m.onModal = [](QDialog&) { return int(QDialog::Rejected); };
+    EXPECT_EQ(ChooseReportPrinter(nullptr), nullptr);
+    // Output to a file: both documents of a report go into that one file.
+    g.m.onModal = [&](QDialog& d) {
+        QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return int(QDialog::Accepted);
+    };
+    std::unique_ptr<ReportPrinter> p = ChooseReportPrinter(nullptr);
+    ASSERT_NE(dynamic_cast<PdfReportPrinter*>(p.get()), nullptr);
+    EXPECT_EQ(static_cast<PdfReportPrinter&>(*p).path(), path);
+    EXPECT_NE(dynamic_cast<PdfReportPrinter*>(ReportPrinterAsChosen().get()), nullptr) << "kept as last chosen";
+    reportQPrinter().setOutputFileName(QString());
+    reportQPrinter().setOutputFormat(QPrinter::NativeFormat);
 }
