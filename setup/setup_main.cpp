@@ -1,7 +1,42 @@
-// The installer program.
+// The installer program: lorvane-setup [--target FOLDER] [DISTRIBUTION]
+#include "setup/SetupMessages.h"
+#include "setup/SetupWindow.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+using namespace lv::setup;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("target"), QStringLiteral("Program folder (default %1).").arg(kDefaultProgramFolder),
+                      QStringLiteral("folder"), kDefaultProgramFolder});
+    parser.addPositionalArgument(QStringLiteral("distribution"),
+                                 QStringLiteral("Folder holding \"Work\" and \"Data\" (default: the installer's own folder)."));
+    parser.process(app);
+
+    QString problem;
+    SetupOptions options;
+    options.programFolder = checkFolder(parser.value(QStringLiteral("target")), &problem);
+    const QStringList rest = parser.positionalArguments();
+    const QString source = rest.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(rest.first()).absoluteFilePath();
+    if (!options.programFolder.isEmpty()) {
+        options.sourceRoot = checkFolder(source, &problem);
+        if (!options.sourceRoot.isEmpty() && !QFileInfo(options.sourceRoot).isDir()) {
+            problem = QStringLiteral("Не найдена папка установки «%1»").arg(options.sourceRoot);
+            options.sourceRoot.clear();
+        }
+    }
+    if (options.programFolder.isEmpty() || options.sourceRoot.isEmpty() || rest.size() > 1) {
+        showMessage(problem.isEmpty() ? parser.helpText() : problem, QStringLiteral("Ошибка"), MessageIcon::Error);
+        return 2;
+    }
+
+    TForm1 form(options);
+    QObject::connect(&form, &TForm1::exitRequested, &app, [](int code) { QCoreApplication::exit(code); });
+    form.show();
+    return app.exec();
 }

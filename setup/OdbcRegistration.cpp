@@ -1,0 +1,80 @@
+#include "setup/OdbcRegistration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sql.h>
+#include <odbcinst.h>
+#include <unistd.h>
+
+namespace lv::setup {
+
+namespace {
+
+QString installerError() {
+    QStringList parts;
+    for (WORD i = 1; i <= 8; ++i) {
+        DWORD code = 0;
+        char text[SQL_MAX_MESSAGE_LENGTH] = {};
+        WORD len = 0;
+        if (SQLInstallerError(i, &code, text, sizeof text, &len) != SQL_SUCCESS) break;
+        parts << QString::fromLocal8Bit(text);
+    }
+    return parts.isEmpty() ? QStringLiteral("unknown installer error") : parts.join(QStringLiteral("; "));
+}
+
+bool driverInstalled(const QByteArray& driver) {
+    char list[16384] = {};
+    WORD used = 0;
+    if (!SQLGetInstalledDrivers(list, sizeof list - 1, &used)) return false;
+    for (const char* p = list; *p; p += qstrlen(p) + 1)
+        if (driver == p) return true;
+    return false;
+}
+
+// The file SQLWritePrivateProfileString writes "odbc.ini" into must exist beforehand.
+bool ensureIniFile(bool system, QString* detail) {
+    QString path;
+    if (system) {
+        // unixODBC's system folder: ODBCSYSINI, else the distribution's /etc.
+        const QString dir = qEnvironmentVariableIsSet("ODBCSYSINI") ? qEnvironmentVariable("ODBCSYSINI") : QStringLiteral("/etc");
+        path = dir + QStringLiteral("/odbc.ini");
+    } else if (qEnvironmentVariableIsSet("ODBCINI")) {
+        path = qEnvironmentVariable("ODBCINI");
+    } else {
+        path = QDir::homePath() + QStringLiteral("/.odbc.ini");
+    }
+    if (QFileInfo::exists(path)) return true;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) return true;
+    if (detail) *detail = QStringLiteral("%1: %2").arg(path, f.errorString());
+    return false;
+}
+
+// Puts the installer's mode back however the registration ends.
+struct ConfigMode {
+    explicit ConfigMode(UWORD mode) { SQLSetConfigMode(mode); }
+    ~ConfigMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
+};
+
+}  // namespace
+
+bool registerDataSource(const QString& name, const QString& driver, const QString& databaseFile, QString* detail) {
+    const QByteArray n = name.toUtf8(), d = driver.toUtf8(), db = QFile::encodeName(databaseFile);
+    if (!driverInstalled(d)) {
+        if (detail) *detail = QStringLiteral("the ODBC driver \"%1\" is not installed").arg(driver);
+        return false;
+    }
+    const bool system = ::geteuid() == 0;
+    if (!ensureIniFile(system, detail)) return false;
+    ConfigMode mode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
+    if (!SQLWriteDSNToIni(n.constData(), d.constData()) ||
+        !SQLWritePrivateProfileString(n.constData(), "Database", db.constData(), "odbc.ini")) {
+        if (detail) *detail = installerError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lv::setup

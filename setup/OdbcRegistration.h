@@ -1,0 +1,15 @@
+#pragma once
+// Registration of the archive's ODBC data source through unixODBC's installer library: a system
+// data source when run as root, a user one otherwise (ODBCINI / ODBCSYSINI choose the files).
+#include <QString>
+
+namespace lv::setup {
+
+inline const QString kDataSourceName = QStringLiteral("Lorvane");
+inline const QString kDataSourceDriver = QStringLiteral("SQLite3");
+
+// Writes the data source `name` for `driver` naming `databaseFile`. False, with the installer's
+// own words in `detail`, when the driver is not installed or the configuration cannot be written.
+bool registerDataSource(const QString& name, const QString& driver, const QString& databaseFile, QString* detail = nullptr);
+
+}  // namespace lv::setup
