@@ -1,0 +1,419 @@
+// The catalogue windows: the method menu, the generator's grid, editing and save, the open and
+// delete windows, the default-method and eye order windows; and the generator rendered to PNG.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include "main/ConfigFiles.h"
+#include "methods/GeneratorImage.h"
+#include "methods/MethodWindows.h"
+#include "platform/RadioGroup.h"
+#include "tests/methods/MethodsFixture.h"
+
+namespace {
+
+using lvtest::flagsOf;
+using lvtest::Points;
+using lvtest::pointsOf;
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// ---- the generator's grid ----
+
+TEST(GeneratorGrid, FrameAndPositionsOfA400Image) {
+    const lv::ChartGeometry g = lv::GeneratorGrid::frameFor(400, 400);
+    EXPECT_EQ(g.centreX, 200);
+    EXPECT_EQ(g.centreY, 200);
+    EXPECT_EQ(g.radius, 176);
+    EXPECT_EQ(g.referenceDiameter, 348);
+    const int want[22] = {335, 327, 320, 311, 303, 285, 267, 249, 227, 176, 147,
+                          136, 121, 105, 91,  83,  75,  64,  60,  48,  33,  10};
+    for (int k = 0; k < 22; ++k) EXPECT_EQ(g.rings[size_t(k)].diameter, want[k]) << k;
+    const lv::ChartGeometry wide = lv::GeneratorGrid::frameFor(391, 289);
+    EXPECT_EQ(wide.centreX, 195);
+    EXPECT_EQ(wide.centreY, 144);
+    EXPECT_EQ(wide.radius, 120);
+
+    lv::GeneratorGrid grid;
+    grid.build(g);
+    for (int type : {lv::kGenFull, lv::kGenShort}) {
+        const auto& p = grid.positions[size_t(type)];
+        EXPECT_EQ(p[1], (lv::PixelPoint{194, 194}));
+        EXPECT_EQ(p[79], (lv::PixelPoint{203, 194}));
+        EXPECT_EQ(p[157], (lv::PixelPoint{203, 203}));
+        EXPECT_EQ(p[235], (lv::PixelPoint{194, 203}));
+        EXPECT_EQ(p[0], (lv::PixelPoint{182, 194}));
+    }
+    // Full type only: 43 and 44 of the lower quadrants are 9 pixels higher.
+    const auto& full = grid.positions[lv::kGenFull];
+    EXPECT_EQ(full[199].y, full[78 + 43].y + 3 + 2 * (200 - full[78 + 43].y - 3) - 9);
+    EXPECT_EQ(grid.positions[lv::kGenShort][199].y, 2 * 200 - grid.positions[lv::kGenShort][78 + 43].y - 3);
+    EXPECT_EQ(grid.boxes[lv::kGenFull][1].left, 189);
+    EXPECT_EQ(grid.boxes[lv::kGenFull][1].width, 10);
+}
+
+TEST(GeneratorGrid, EachTypeAndEyeHasItsPositions) {
+    lv::GeneratorGrid grid;
+    grid.build(lv::GeneratorGrid::frameFor(400, 400));
+    for (int eye : {lv::kGenOD, lv::kGenOS}) {
+        EXPECT_EQ(grid.availableCount(lv::kGenFull, eye), 189);
+        EXPECT_EQ(grid.availableCount(lv::kGenShort, eye), 207);
+    }
+    for (int type : {lv::kGenFull, lv::kGenShort})
+        for (int i = 0; i < lv::kPoints; ++i)
+            ASSERT_EQ(grid.available[size_t(type)][lv::kGenOS][size_t(lv::mirrorIndex(i))],
+                      grid.available[size_t(type)][lv::kGenOD][size_t(i)]) << type << " " << i;
+    auto at = [&](int type, int eye, int q, int p) { return grid.available[size_t(type)][size_t(eye)][size_t(78 * q + p)]; };
+    EXPECT_EQ(at(lv::kGenFull, lv::kGenOD, 2, 52), 1);  // 52: lower right for OD
+    EXPECT_EQ(at(lv::kGenFull, lv::kGenOD, 3, 52), 0);
+    EXPECT_EQ(at(lv::kGenFull, lv::kGenOS, 3, 52), 1);
+    EXPECT_EQ(at(lv::kGenShort, lv::kGenOD, 2, 52), 0);
+    EXPECT_EQ(at(lv::kGenShort, lv::kGenOD, 1, 77), 1);  // 77: short type, upper right for OD
+    EXPECT_EQ(at(lv::kGenShort, lv::kGenOS, 0, 77), 1);
+    EXPECT_EQ(at(lv::kGenFull, lv::kGenOD, 1, 77), 0);
+    EXPECT_EQ(at(lv::kGenFull, lv::kGenOD, 0, 8), 0);
+    EXPECT_EQ(at(lv::kGenFull, lv::kGenOD, 1, 8), 1);
+}
+
+// ---- the windows against a private archive ----
+
+class Catalogue : public lvtest::MethodArchive {
+public:
+    std::unique_ptr<lv::TFormCreateMeasurment> gen;
+    std::unique_ptr<lv::TFormMeasurmentIns> ins;
+    std::unique_ptr<lv::TFormMeasurmentDelete> del;
+
+    void SetUp() override {
+        lvtest::MethodArchive::SetUp();
+        lv::records().ScreenScale = 1.0f;
+        gen = std::make_unique<lv::TFormCreateMeasurment>();
+        gen->DataSource = source;
+        gen->resize(400, 400);
+        ins = std::make_unique<lv::TFormMeasurmentIns>();
+        ins->DataSource = source;
+        ins->Generator = gen.get();
+        del = std::make_unique<lv::TFormMeasurmentDelete>();
+        del->DataSource = source;
+        del->Generator = gen.get();
+    }
+    void TearDown() override {
+        del.reset();
+        ins.reset();
+        gen.reset();
+        lvtest::MethodArchive::TearDown();
+    }
+    void hoverAndToggle(int x, int y) {
+        gen->ImageMeasurmentMouseMove(x, y);
+        gen->ImageMeasurmentDblClick();
+    }
+    lv::PointFlags layer(int type, int eye, int l) { return gen->Layers[size_t(type)][size_t(eye)][size_t(l)]; }
+};
+
+TEST_F(Catalogue, ActivationStartsCleanOnTheDeviceType) {
+    gen->Edit1->setText("старое");
+    gen->Layers[0][0][0][5] = 1;
+    lv::records().State.deviceType = lv::kDeviceShort;
+    gen->FormActivate();
+    EXPECT_EQ(gen->ImageMeasurment->image.size(), QSize(400, 400));
+    EXPECT_EQ(gen->width(), 400 + 133 + 20);
+    EXPECT_EQ(gen->height(), 430);
+    EXPECT_EQ(gen->Edit1->text(), "");
+    EXPECT_EQ(gen->EditedType(), lv::kGenShort);
+    EXPECT_EQ(gen->GeneratorEye, lv::kGenOS);
+    EXPECT_EQ(gen->EditedLayer(), 0);
+    EXPECT_TRUE(pointsOf(layer(0, 0, 0)).empty());
+    gen->FormDeactivate();
+    EXPECT_EQ(gen->width(), 400);
+    // "Наличие меню" selects layer 1.
+    gen->FormActivate();
+    gen->CheckBox1->setChecked(true);
+    EXPECT_EQ(gen->EditedLayer(), 1);
+    EXPECT_TRUE(gen->Panel3->isVisibleTo(gen.get()));
+}
+
+TEST_F(Catalogue, ADoubleClickTogglesEveryBoxAtTheLastHoverWithItsMirror) {
+    gen->FormActivate();
+    gen->ImageMeasurmentDblClick();  // nothing hovered yet
+    for (auto& t : gen->Layers)
+        for (auto& e : t)
+            for (auto& l : e) ASSERT_TRUE(pointsOf(l).empty());
+
+    gen->SpeedButton5Click();  // OD
+    hoverAndToggle(198, 194);  // in the boxes of position 1 upper left and upper right
+    EXPECT_EQ(pointsOf(layer(lv::kGenFull, lv::kGenOD, 0)), (Points{1, 79}));
+    EXPECT_EQ(pointsOf(layer(lv::kGenFull, lv::kGenOS, 0)), (Points{79, 1}));
+    gen->ImageMeasurmentMouseMove(5, 5);  // away from every point: the last hover is kept
+    EXPECT_FALSE(gen->HandCursor);
+    gen->ImageMeasurmentDblClick();
+    EXPECT_TRUE(pointsOf(layer(lv::kGenFull, lv::kGenOD, 0)).empty());
+
+    // Position 52 in the lower left: OD lacks it, OS has it.
+    const lv::PixelPoint p52 = gen->Grid.positions[lv::kGenFull][3 * 78 + 52];
+    gen->ImageMeasurmentMouseMove(p52.x, p52.y);
+    EXPECT_FALSE(gen->HandCursor);
+    gen->SpeedButton6Click();
+    gen->ImageMeasurmentMouseMove(p52.x, p52.y);
+    EXPECT_TRUE(gen->HandCursor);
+
+    // Layer 3 of the sub-methods: only that layer changes, on both eyes.
+    gen->SpeedButton5Click();
+    gen->CheckBox1->setChecked(true);
+    gen->RadioGroup1->setItemIndex(2);
+    const lv::PixelPoint p = gen->Grid.positions[lv::kGenFull][100];
+    hoverAndToggle(p.x, p.y);
+    EXPECT_EQ(pointsOf(layer(lv::kGenFull, lv::kGenOD, 3)), (Points{100}));
+    EXPECT_EQ(pointsOf(layer(lv::kGenFull, lv::kGenOS, 3)), (Points{22}));
+    for (int l : {0, 1, 2, 4, 5}) EXPECT_TRUE(pointsOf(layer(lv::kGenFull, lv::kGenOD, l)).empty()) << l;
+    EXPECT_EQ(gen->ImageMeasurment->image.pixelColor(p.x, p.y), QColor(0, 128, 0)) << "drawn green";
+    gen->ImageMeasurmentDblClick();
+    EXPECT_TRUE(pointsOf(layer(lv::kGenFull, lv::kGenOS, 3)).empty());
+}
+
+TEST_F(Catalogue, SaveStoresTheEditedTypeAndRefusesAnEmptyName) {
+    gen->FormActivate();
+    EXPECT_FALSE(gen->SpeedButton2Click());
+    EXPECT_EQ(msgs.texts(), QStringList{"Не введено название методики"});
+    gen->Edit1->setText("  ");  // blanks are a name
+    gen->Layers[lv::kGenShort][lv::kGenOD][0] = flagsOf({3});  // the other type's layer
+    ASSERT_TRUE(gen->SpeedButton2Click());
+    ASSERT_TRUE(gen->SpeedButton2Click()) << "a second save stores another method";
+    EXPECT_EQ(count("select count(*) as n from MeasurmentMenu where TYPEMEASUR='П'"), 2);
+    EXPECT_EQ(points(1), QString("  0").repeated(39));
+    EXPECT_EQ(gen->PointSetCounter, 4);
+
+    // "Новый" clears the layers and sub-method names, not the name or the boxes.
+    gen->CheckBox1->setChecked(true);
+    gen->CheckBox2->setChecked(true);
+    gen->SubEdit[0]->setText("Центр");
+    gen->SpeedButton4Click();
+    EXPECT_EQ(gen->Edit1->text(), "  ");
+    EXPECT_TRUE(gen->CheckBox1->isChecked() && gen->CheckBox2->isChecked());
+    EXPECT_EQ(gen->SubEdit[0]->text(), "");
+    EXPECT_TRUE(pointsOf(layer(lv::kGenShort, lv::kGenOD, 0)).empty());
+
+    // A database that cannot be reached: a message and nothing stored.
+    msgs.shown.clear();
+    gen->DataSource = "DRIVER={NoSuchDriver};Database=/nonexistent";
+    EXPECT_FALSE(gen->SpeedButton2Click());
+    EXPECT_EQ(msgs.texts(), QStringList{"Ошибка отрытия базы"});
+}
+
+TEST_F(Catalogue, OpenLoadsAStoredMethodIntoTheGenerator) {
+    lv::MethodToSave sub;
+    sub.name = "Глаукома";
+    sub.withSubmenus = true;
+    sub.severalAllowed = true;
+    sub.submenuNames = {"A", "B", "C", "", ""};
+    sub.od[1] = flagsOf({1, 2});
+    sub.os[1] = flagsOf({80});
+    sub.os[2] = flagsOf({81});
+    ASSERT_TRUE(lv::saveMethod(*db, sub));  // OD 1 -> set 1; OS 1, 2 -> sets 2, 3; OD 2 is -1
+    ASSERT_TRUE(db->exec("update MeasurmentMenu set SUB_MENU3=NULL"));
+    gen->FormActivate();
+    gen->SubEdit[2]->setText("прежнее");
+    gen->Layers[lv::kGenFull][lv::kGenOD][2] = flagsOf({7});
+    ins->FormActivate();
+    ASSERT_EQ(ins->DBGrid1->rows().size(), 1u);
+    ins->SpeedButton1Click();
+    EXPECT_TRUE(msgs.shown.empty());
+    EXPECT_EQ(gen->Edit1->text(), "Глаукома");
+    EXPECT_TRUE(gen->CheckBox1->isChecked());
+    EXPECT_TRUE(gen->CheckBox2->isChecked());
+    EXPECT_EQ(gen->SubEdit[1]->text(), "B");
+    EXPECT_EQ(gen->SubEdit[2]->text(), "прежнее") << "a Null name keeps the field";
+    EXPECT_EQ(pointsOf(layer(lv::kGenFull, lv::kGenOD, 1)), (Points{1, 2}));
+    EXPECT_TRUE(pointsOf(layer(lv::kGenFull, lv::kGenOD, 2)).empty()) << "-1 clears the layer";
+    EXPECT_EQ(pointsOf(layer(lv::kGenFull, lv::kGenOS, 2)), (Points{81}));
+
+    // A plain method over it keeps the sub-method layers.
+    lv::MethodToSave plain;
+    plain.name = "Макула";
+    plain.od[0] = flagsOf({40});
+    ASSERT_TRUE(lv::saveMethod(*db, plain));
+    ins->FormActivate();
+    ins->DBGrid1->setCurrent(1);
+    ins->SpeedButton1Click();
+    EXPECT_FALSE(gen->CheckBox1->isChecked());
+    EXPECT_EQ(pointsOf(layer(lv::kGenFull, lv::kGenOD, 0)), (Points{40}));
+    EXPECT_EQ(pointsOf(layer(lv::kGenFull, lv::kGenOD, 1)), (Points{1, 2}));
+
+    // A missing set, a damaged one, an empty list.
+    struct Case {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"not a number", "update MeasurmentPoints set POINTS='12x' where COUNTPOINT=5"},  // the plain one's OS set
+        {"missing set", "delete from MeasurmentPoints where COUNTPOINT=5"},
+        {"no rows", "update MeasurmentMenu set ISDELETED=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db->exec(c.sql));
+        ins->FormActivate();
+        ins->DBGrid1->setCurrent(1);
+        msgs.shown.clear();
+        ins->SpeedButton1Click();
+        EXPECT_EQ(msgs.texts(), QStringList{"Данные прочесть не удалось"});
+    }
+}
+
+TEST_F(Catalogue, DeleteAsksAndHidesTheMethodFromEveryList) {
+    lv::MethodToSave m;
+    m.name = "Удаляемый";
+    ASSERT_TRUE(lv::saveMethod(*db, m));
+    gen->FormActivate();
+    del->FormActivate();
+    msgs.answers = {plat::Answer::No};
+    del->SpeedButton1Click();
+    EXPECT_EQ(msgs.shown.back().text, "Вы хотите удалить документ");
+    EXPECT_EQ(msgs.shown.back().caption, "Предупреждение");
+    EXPECT_EQ(count("select count(*) as n from MeasurmentMenu where ISDELETED=0"), 1);
+    msgs.answers = {plat::Answer::Yes};
+    del->SpeedButton1Click();
+    EXPECT_EQ(count("select count(*) as n from MeasurmentMenu where ISDELETED=0"), 0);
+    ins->FormActivate();
+    EXPECT_TRUE(ins->DBGrid1->rows().empty());
+    EXPECT_EQ(points(1), QString("  0").repeated(39));
+    // An empty list: a confirmed delete changes nothing and says nothing.
+    msgs.shown.clear();
+    msgs.answers = {plat::Answer::Yes};
+    del->FormActivate();
+    del->SpeedButton1Click();
+    EXPECT_EQ(msgs.shown.size(), 1u);
+}
+
+TEST_F(Catalogue, TheMethodMenuFillsSlotsAndWritesTheFileOnClose) {
+    lv::MethodToSave m;
+    m.name = "Макула";
+    ASSERT_TRUE(lv::saveMethod(*db, m));
+    m.name = "Короткий";
+    m.full = false;
+    ASSERT_TRUE(lv::saveMethod(*db, m));
+    m.name = "Удалён";
+    m.full = true;
+    ASSERT_TRUE(lv::saveMethod(*db, m));
+    ASSERT_TRUE(db->exec("update MeasurmentMenu set ISDELETED=1 where MEASUR_ID=3"));
+
+    auto& menuSlots = lv::records().Slots;
+    menuSlots.name[0] = "Старый";
+    menuSlots.inUse[0] = 1;
+    lv::TFormColveMenu menu;
+    menu.DataSource = source;
+    int refreshed = 0;
+    menu.RefreshButtons = [&] { ++refreshed; };
+    menu.FormActivate();
+    EXPECT_EQ(menu.RadioGroup1->itemIndex(), 0);
+    ASSERT_EQ(menu.DBGridMenu->rows().size(), 1u) << "only undeleted methods of the device type";
+    EXPECT_EQ(menu.selectedSlot(), 1);
+    for (int n = 1; n <= 9; ++n) EXPECT_FALSE(menu.highlighted(n));
+    menu.EditClick(4);
+    EXPECT_TRUE(menu.highlighted(4));
+    menu.EditClick(7);
+    EXPECT_FALSE(menu.highlighted(4));
+    EXPECT_TRUE(menu.highlighted(7));
+    menu.DBGridMenuDblClick();  // slot 7, while 2 to 6 are empty
+    EXPECT_EQ(menu.Edit[6]->text(), "Макула");
+    EXPECT_EQ(menuSlots.refsOD[6][0], 1);
+    menu.EditClick(1);
+    menu.SpeedButton2Click();  // the old slot goes at "Закрыть"
+    ASSERT_TRUE(menu.SpeedButton1Click());
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(menuSlots.name[0], "Макула");
+    EXPECT_EQ(menuSlots.inUse[0], 1);
+    EXPECT_EQ(menuSlots.inUse[1], 0);
+    lv::MethodMenuSlots back;
+    ASSERT_EQ(lv::cfg::readMenuMeasurment(back, dir.path()).status, lv::cfg::ReadStatus::Read);
+    EXPECT_EQ(back.name[0], "Макула");
+    EXPECT_EQ(back.refsOS[0][0], 2);
+    EXPECT_EQ(QFile(dir.filePath("MenuMeasurment.cfg")).size(), 639 + 6);
+
+    // A file that cannot be written: a message, the window stays open.
+    menu.Folder = dir.filePath("no/such/folder");
+    msgs.shown.clear();
+    EXPECT_FALSE(menu.SpeedButton1Click());
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_TRUE(msgs.shown[0].text.contains("MenuMeasurment.cfg"));
+
+    // The short device lists the short method; a list that cannot be read says so.
+    lv::records().State.deviceType = lv::kDeviceShort;
+    menu.FormActivate();
+    EXPECT_EQ(menu.RadioGroup1->itemIndex(), 1);
+    ASSERT_EQ(menu.DBGridMenu->rows().size(), 1u);
+    EXPECT_EQ(menu.DBGridMenu->rows()[0].NAME_MENU.toString(), "Короткий");
+    menu.DataSource = "DRIVER={NoSuchDriver};Database=/nonexistent";
+    msgs.shown.clear();
+    menu.FormActivate();
+    EXPECT_EQ(msgs.texts(), QStringList{"Ошибка отрытия базы меню"});
+    menu.DBGridMenuDblClick();
+    EXPECT_EQ(menuSlots.name[0], "Макула");
+}
+
+TEST_F(Catalogue, DefaultMethodAndEyeOrderFiles) {
+    auto& s = lv::records().State;
+    auto& menuSlots = lv::records().Slots;
+    menuSlots.name[0] = "Макула";
+    menuSlots.refsOD[0][0] = 11;
+    menuSlots.refsOS[0][0] = 12;
+    menuSlots.name[2] = "Глаукома";
+    menuSlots.submenuName[2][1] = "Периферия";
+    menuSlots.refsOD[2][2] = 31;
+    menuSlots.refsOS[2][2] = 32;
+    lv::TFormSetMeasurment w;
+    w.Folder = dir.path();
+    const QStringList items{"", "Макула", "Глаукома - Периферия"};
+    w.SetChoiceLists(items, items);
+    s.activeMode = -1;
+    w.FormActivate();
+    EXPECT_EQ(w.RadioGroup1->itemIndex(), -1);
+    w.ComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(s.choice1OD, 11);
+    EXPECT_EQ(s.choice1OS, 12);
+    w.ComboBox2->setCurrentIndex(2);
+    EXPECT_EQ(s.choice2OD, 31);
+    EXPECT_EQ(s.choice2OS, 32);
+    w.ComboBox2->setEditText("Нет такого");
+    EXPECT_EQ(s.choice2OD, 31) << "no match keeps the references";
+    EXPECT_EQ(s.choiceText2, "Нет такого");
+    w.ComboBox2->setEditText("");
+    EXPECT_EQ(s.choice2OD, -1);
+    EXPECT_EQ(s.choice1OD, 11);
+    w.ComboBox1->setEditText("");
+    ASSERT_TRUE(w.SpeedButton1Click());
+    EXPECT_EQ(fileBytes(dir.filePath("ActivMeasurment.cfg")),
+              QByteArray("\xFF" "\xFF\xFF\xFF\xFF" "\xFF\xFF\xFF\xFF" "\xFF\xFF\xFF\xFF" "\xFF\xFF\xFF\xFF" "\x00\x00", 19));
+
+    lv::TFormOrder order;
+    order.Folder = dir.path();
+    s.eyeOrder = 0;
+    order.FormActivate();
+    EXPECT_EQ(order.RadioGroup1->itemIndex(), 0);
+    order.RadioGroup1->setItemIndex(1);
+    EXPECT_TRUE(order.FormDeactivate());
+    EXPECT_EQ(s.eyeOrder, 1);
+    EXPECT_EQ(fileBytes(dir.filePath("DefineEye.cfg")), QByteArray("\x01", 1));
+}
+
+// The generator as the operator sees it, for a look by eye.
+TEST_F(Catalogue, RenderGeneratorToPng) {
+    gen->resize(560, 560);
+    gen->FormActivate();
+    gen->SpeedButton5Click();
+    for (int i : {1, 17, 30, 52, 100, 160, 200, 280}) {
+        const lv::PixelPoint p = gen->Grid.positions[lv::kGenFull][size_t(i)];
+        hoverAndToggle(p.x, p.y);
+    }
+    const QString out = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/renders";
+    QDir().mkpath(out);
+    EXPECT_TRUE(gen->ImageMeasurment->image.save(out + "/generator_full_od.png"));
+    gen->show();
+    EXPECT_TRUE(gen->grab().save(out + "/generator_window.png"));
+    gen->hide();
+}
+
+}  // namespace
