@@ -99,6 +99,8 @@ TFormMain::TFormMain(QWidget* parent)
     connect(SpeedButtonPointFixed, &QPushButton::clicked, this, [this] {
         SpeedButtonPointFixedClick(State, FormSizePoint, [this](int type) { Link.SendFixationMark(type); });
     });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButtonPrintingClick(); });
+    connect(SpeedButtonPrinting, &QToolButton::clicked, this, [this] { SpeedButtonPrintingClick(); });
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
     connect(SpeedButton19, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
     bindTimers();
@@ -403,6 +405,8 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 }  // namespace lv
 
 #include "archive/ArchiveWindows.h"
+#include "report/Report.h"
+#include "report/ReportPrinter.h"
 #include "main/SettingsWindows.h"
 #include "platform/Dialogs.h"
 
@@ -417,5 +421,10 @@ void TFormMain::SpeedButton20Click() {
 }
 
 void TFormMain::SpeedButton1Click() { Link.SpeedButton1Click(); }
+
+void TFormMain::SpeedButtonPrintingClick() {
+    PrintButtonClick(R, ReportOptions{CheckBox11->isChecked(), CheckBox16->isChecked()}, QDateTime::currentDateTime(),
+                     [this] { return ChooseReportPrinter(this); });
+}
 
 }  // namespace lv

@@ -53,6 +53,7 @@ public:
     void SpeedButton22Click();  // "Установки"
     void SpeedButton20Click();  // "Архив"
     void SpeedButton1Click();   // device test
+    void SpeedButtonPrintingClick();  // both print buttons
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // DeviceHost.

@@ -207,6 +207,15 @@ TEST_F(MainWindow, EveryStimulusItemLastsTheTimeItShows) {
     EXPECT_EQ(w->RadioGroupStimuls->items().last(), QStringLiteral("0.350"));
 }
 
+TEST_F(MainWindow, BothPrintButtonsAskForThePrinter) {
+    create();
+    for (QToolButton* b : {w->SpeedButton3, w->SpeedButtonPrinting}) {
+        msgs.modalTitles.clear();
+        b->click();  // the dialog is declined: nothing is printed
+        EXPECT_EQ(msgs.modalTitles.size(), 1u) << b->objectName().toStdString();
+    }
+}
+
 TEST_F(MainWindow, CtrlYTogglesTheDiagnosticStrip) {
     create();
     const int h = w->height();
