@@ -414,6 +414,10 @@ TEST_F(Catalogue, RenderGeneratorToPng) {
     gen->show();
     EXPECT_TRUE(gen->grab().save(out + "/generator_window.png"));
     gen->hide();
+    gen->FormActivate();
+    gen->RadioGroup2->setItemIndex(lv::kGenShort);
+    gen->SpeedButton5Click();
+    EXPECT_TRUE(gen->ImageMeasurment->image.save(out + "/generator_short_od.png"));
 }
 
 }  // namespace
