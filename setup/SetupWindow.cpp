@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <QtMath>
 
@@ -67,10 +68,14 @@ QPixmap fieldPicture() {
 }  // namespace
 
 TForm1::TForm1(SetupOptions options, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), options_(std::move(options)) {
+    // A window of the task bar with a dialog's frame: title and close button only, fixed size.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      options_(std::move(options)) {
     folders_.program = options_.programFolder;
     setWindowTitle(QStringLiteral("Установка  программы ЛОРВЕЙН"));
     setFixedSize(415, 208);
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     QFont f(QStringLiteral("Times New Roman"));
     f.setPixelSize(13);
     setFont(f);
