@@ -1,0 +1,562 @@
+// The archive windows against a private archive: the patient list and its surname search, taking
+// a patient into the main window, the stored examination with its charts, deleting a stored
+// examination, printing's snapshot and the date window.
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+
+#include "archive/ArchiveWindows.h"
+#include "common/Records.h"
+#include "main/ArchiveSave.h"
+#include "main/ArchiveSchema.h"
+#include "main/FormMain.h"
+#include "main/MainTimers.h"
+#include "main/ResultText.h"
+#include "platform/Db.h"
+#include "platform/Dialogs.h"
+#include "report/Report.h"
+#include "report/ReportPrinter.h"
+
+namespace {
+
+using namespace lv;
+
+enum class Engine { Sqlite, Postgres };
+
+// A throw-away archive: an SQLite file, or a schema of its own on the test PostgreSQL server.
+struct Archive {
+    Engine engine = Engine::Sqlite;
+    QTemporaryDir dir;
+    QString source, schema;
+    std::unique_ptr<plat::Db> admin;
+
+    static std::unique_ptr<Archive> create(Engine e, std::string* skip) {
+        auto a = std::make_unique<Archive>();
+        a->engine = e;
+        if (e == Engine::Sqlite) {
+            a->source = QStringLiteral("DRIVER={SQLite3};Database=%1;Timeout=10000").arg(a->dir.filePath("Lorvane.db"));
+        } else {
+            const char* dsn = std::getenv("LORVANE_TEST_PG_DSN");
+            if (!dsn || !*dsn) {
+                *skip = "LORVANE_TEST_PG_DSN is not set (no test PostgreSQL server)";
+                return nullptr;
+            }
+            a->schema = QStringLiteral("aw%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+            plat::Db root(QString::fromLocal8Bit(dsn));
+            if (!root.open() || !root.exec("create schema " + a->schema)) {
+                *skip = "cannot reach the test PostgreSQL server: " + root.lastError().toStdString();
+                return nullptr;
+            }
+            a->source = QStringLiteral("%1;ConnSettings={set search_path to %2}").arg(QString::fromLocal8Bit(dsn), a->schema);
+        }
+        a->admin = std::make_unique<plat::Db>(a->source);
+        QString error;
+        if (!a->admin->open() || !createArchiveSchema(*a->admin, &error)) {
+            *skip = "cannot create the archive: " + error.toStdString();
+            return nullptr;
+        }
+        return a;
+    }
+    ~Archive() {
+        if (admin && engine == Engine::Postgres) admin->exec("drop schema " + schema + " cascade");
+    }
+    bool exec(const QString& sql, const QVariantList& values = {}) {
+        plat::DbQuery q(*admin);
+        const bool ok = q.exec(sql, values);
+        if (!ok) ADD_FAILURE() << q.lastError().toStdString();
+        return ok;
+    }
+    qint64 count(const QString& sql, const QVariantList& values = {}) {
+        plat::DbQuery q(*admin);
+        if (!q.exec("select count(*) as n from " + sql, values) || !q.next()) return -1;
+        return q.integer("n");
+    }
+    qint64 addPatient(const QVariant& family, const QVariant& first, const QVariant& year, const QVariant& sex,
+                      const QVariant& card = QVariant(), bool deleted = false) {
+        return *admin->insertReturningKey(
+            "insert into LorvaneName (FAMILY, FIRSTNAME, LASTNAME, BIRTHDAY, SEX, NUMBERCART, ISDELETED) "
+            "values (?, ?, ?, ?, ?, ?, ?)",
+            {family, first, QStringLiteral("Петрович"), year, sex, card, deleted}, "LORVANENAM");
+    }
+};
+
+// One examination of both eyes saved by the main window's save.
+struct SavedExam {
+    ExamState state;
+    PatientRecord patient;
+    ResultSet fullOD{}, fullOS{}, shortOD{}, shortOS{};
+    MainTimers timers;
+    ArchiveSave::Keys keys;
+
+    SavedExam(const QString& source, const QString& surname, int seed, const QString& when) {
+        state.deviceType = kDeviceFull;
+        state.odComplete = state.osComplete = 1;
+        state.currentMethodCaption = QStringLiteral("Центральное поле зрения");
+        state.startLevelOD = 17;
+        state.startLevelOS = 21;
+        state.initialLevelOD[0] = state.initialLevelOS[0] = 25;
+        for (int i = 1; i <= 8; ++i) state.fluctuation[i] = uint8_t(i == 3 ? 0 : 10 + i + seed);
+        state.fixChecksOD = 12;
+        state.fixLossesOD = 3;
+        state.fixChecksOS = 9;
+        state.fixLossesOS = 1;
+        for (int i = 0; i < kPoints; ++i) {
+            fullOD[i] = PointResult{uint8_t((i + seed) % 3 != 0), 1, 0, uint8_t((i + seed) % 5), 0, 0, 0, 2000};
+            fullOS[i] = PointResult{uint8_t((i * 7 + seed) % 4 != 0), 1, 0, uint8_t((i * 3 + seed) % 5), 0, 0, 0, 0};
+        }
+        patient.surname = surname;
+        patient.firstName = QStringLiteral("Иван");
+        patient.birthYear = 1950;
+        patient.sex = QStringLiteral("М");
+        ArchiveSave save(ArchiveSaveBindings{state, patient, StoredResults{fullOD, fullOS, shortOD, shortOS}, timers,
+                                             [surname] { return PatientBoxTexts{surname, QStringLiteral("Иван"), QStringLiteral("Петрович"),
+                                                                                QStringLiteral("К-17"), {}, {}}; },
+                                             [](bool) {}},
+                         source);
+        save.now = [when] { return QDateTime::fromString(when, Qt::ISODate); };
+        EXPECT_EQ(save.SaveToArchive(), SaveOutcome::Saved);
+        keys = save.lastKeys();
+    }
+};
+
+// Hands the report a printer that the test keeps.
+struct Forward : ReportPrinter {
+    ReportPrinter& to;
+    explicit Forward(ReportPrinter& t) : to(t) {}
+    void beginJob() override { to.beginJob(); }
+    bool jobOpen() const override { return to.jobOpen(); }
+    int pageWidth() const override { return to.pageWidth(); }
+    plat::Canvas& canvas() override { return to.canvas(); }
+    void newPage() override { to.newPage(); }
+    void endJob() override { to.endJob(); }
+};
+
+class ArchiveWindows : public ::testing::TestWithParam<Engine> {
+public:
+    plat::ScriptedMessages msgs;
+    std::unique_ptr<Archive> db;
+    std::unique_ptr<TFormArc> arc;
+    std::unique_ptr<TFormPatientData> data;
+    std::unique_ptr<TFormStat> stat;
+
+    void SetUp() override {
+        std::string skip;
+        db = Archive::create(GetParam(), &skip);
+        if (!db) GTEST_SKIP() << skip;
+        plat::setMessages(&msgs);
+        records() = Records{};
+        arc = std::make_unique<TFormArc>();
+        data = std::make_unique<TFormPatientData>();
+        stat = std::make_unique<TFormStat>();
+        arc->setDataSource(db->source);
+        data->setDataSource(db->source);
+        FormArc = arc.get();
+        FormPatientData = data.get();
+        FormStat = stat.get();
+    }
+    void TearDown() override {
+        FormArc = nullptr;
+        FormPatientData = nullptr;
+        FormStat = nullptr;
+        plat::setMessages(nullptr);
+    }
+    QStringList surnames() const {
+        QStringList l;
+        for (const auto& r : arc->rows()) l << r.family.toString();
+        return l;
+    }
+    int rowOf(const QString& surname) const {
+        for (int i = 0; i < int(arc->rows().size()); ++i)
+            if (arc->rows()[size_t(i)].family.toString() == surname) return i;
+        return -1;
+    }
+    // Opens the stored-examination window for a patient of the list and runs body inside it.
+    void openPatient(const QString& surname, const std::function<void()>& body) {
+        arc->setCurrentRow(rowOf(surname));
+        msgs.onModal = [&](QDialog& d) {
+            d.show();
+            body();
+            d.hide();
+            return 0;
+        };
+        arc->DBGrid1DblClick();
+        msgs.onModal = nullptr;
+    }
+    plat::Color pixel(uint8_t eye, int index) {
+        const auto& p = (eye == kEyeOD ? data->ArchivePointPositionsOD : data->ArchivePointPositionsOS)[size_t(index)];
+        return data->chartImage(eye).pixel(p.x, p.y) & 0xFFFFFF;
+    }
+};
+
+TEST_P(ArchiveWindows, SurnameSearchIgnoresLetterCaseAndTakesTypedCharactersLiterally) {
+    for (const char* s : {"Петров", "иванова", "Иванов", "О'Нил", "Ёлкин", "Ивашов", "Sмит"})
+        db->addPatient(QString::fromUtf8(s), "А", 1960, "М");
+    db->addPatient("Иваненко", "Б", 1970, "Ж", {}, true);  // marked deleted
+    arc->show();
+    EXPECT_TRUE(arc->listOpen());
+    EXPECT_EQ(surnames().size(), 7);
+    EXPECT_FALSE(surnames().contains("Иваненко"));
+
+    struct Case { const char* typed; QStringList found; };
+    const Case cases[] = {
+        {"ив", {"иванова", "Иванов", "Ивашов"}},
+        {"ИВАН", {"иванова", "Иванов"}},
+        {"о'", {"О'Нил"}},
+        {"ё", {"Ёлкин"}},
+        {"и_а", {"иванова", "Иванов", "Ивашов"}},
+        {"%нов", {"иванова", "Иванов"}},
+        {"sм", {"Sмит"}},
+        {"'; drop table LorvaneName; --", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        arc->FindFamily->setText(QString::fromUtf8(c.typed));
+        QStringList got = surnames(), want = c.found;
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+    }
+    EXPECT_EQ(msgs.texts(), QStringList{});
+    arc->FindFamily->setText("");
+    EXPECT_EQ(surnames().size(), 7);
+    EXPECT_EQ(db->count("LorvaneName"), 8);
+
+    // Closing and showing again: the full list and an empty box.
+    arc->FindFamily->setText("Пет");
+    arc->hide();
+    EXPECT_FALSE(arc->listOpen());
+    arc->show();
+    EXPECT_EQ(arc->FindFamily->text(), "");
+    EXPECT_EQ(surnames().size(), 7);
+    arc->hide();
+}
+
+TEST_P(ArchiveWindows, ListOrderedAtFirstShowingAndFailureReported) {
+    for (const char* s : {"Сидоров", "Антонов", "Михайлов"}) db->addPatient(QString::fromUtf8(s), "А", 1960, "М");
+    arc->show();
+    EXPECT_EQ(surnames(), (QStringList{"Антонов", "Михайлов", "Сидоров"}));
+    arc->hide();
+
+    arc->setDataSource("DRIVER={SQLite3};Database=/nonexistent/dir/x.db");
+    arc->show();
+    EXPECT_EQ(msgs.texts(), QStringList{"Ошибка отрытия базы"});
+    EXPECT_TRUE(arc->rows().empty());
+    arc->SpeedButton4Click();  // nothing to take, nothing breaks
+    arc->DBGrid1DblClick();
+    EXPECT_TRUE(msgs.modalTitles.empty());
+    arc->hide();
+}
+
+TEST_P(ArchiveWindows, DoubleClickHandsThePatientOverAndKeepsTheFilteredList) {
+    db->addPatient("Петров", "Пётр", 1960, "М");
+    const qint64 id = db->addPatient("Иванова", "Анна", QVariant(), "Ж", "К-9");
+    db->addPatient("Ивашов", "Олег", 1971, "М");
+    arc->show();
+    arc->FindFamily->setText("ив");
+    ASSERT_EQ(surnames().size(), 2);
+    bool shown = false;
+    openPatient("Иванова", [&] {
+        shown = true;
+        EXPECT_EQ(data->Family->text(), "Иванова");
+        EXPECT_EQ(data->FirstName->text(), "Анна");
+        EXPECT_EQ(data->Sex->text(), "ЖЕНСКИЙ");
+        EXPECT_EQ(data->Birthday->text(), "0");
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(arc->Chosen.id, id);
+    EXPECT_EQ(arc->Chosen.birthYear, 0);
+    EXPECT_EQ(arc->Chosen.cardNumber, "К-9");
+    EXPECT_EQ(records().ArchivePatient.surname, "Иванова");
+    EXPECT_EQ(arc->FindFamily->text(), "ив");
+    EXPECT_EQ(surnames().size(), 2);
+    EXPECT_EQ(arc->currentRow(), rowOf("Иванова"));
+    arc->hide();
+    arc->show();
+    EXPECT_EQ(arc->Chosen.id, 0);
+    arc->hide();
+}
+
+TEST_P(ArchiveWindows, AcceptWritesThePatientIntoTheMainWindow) {
+    TFormMain main;
+    FormMain = &main;
+    db->addPatient("Иванова", "Анна", QVariant(), "Ж", "К-9");
+    db->addPatient("Петров", "Пётр", 1960, "М", "К-1");
+    arc->show();
+    arc->setCurrentRow(rowOf("Петров"));
+    arc->SpeedButton4Click();
+    EXPECT_EQ(main.Family->text(), "Петров");
+    EXPECT_EQ(main.Name->text(), "Пётр");
+    EXPECT_EQ(main.Parent->text(), "Петрович");
+    EXPECT_EQ(main.Birthday->text(), "1960");
+    EXPECT_EQ(main.Dopolnenie1->text(), "К-1");
+    EXPECT_TRUE(main.CheckBox1->isChecked());
+    EXPECT_EQ(records().LivePatient.surname, "Петров");
+    EXPECT_EQ(records().LivePatient.birthYear, 1960);
+
+    arc->setCurrentRow(rowOf("Иванова"));
+    arc->SpeedButton4Click();
+    EXPECT_EQ(main.Family->text(), "Иванова");
+    EXPECT_EQ(main.Birthday->text(), "");
+    EXPECT_FALSE(main.CheckBox1->isChecked());
+    EXPECT_EQ(records().LivePatient.birthYear, 0);
+    arc->hide();
+    FormMain = nullptr;
+}
+
+TEST_P(ArchiveWindows, DeletingAPatientKeepsTheirExaminations) {
+    SavedExam e(db->source, "Сидоров", 1, "2026-03-01T10:00:00");
+    db->addPatient("Петров", "Пётр", 1960, "М");
+    arc->show();
+    arc->setCurrentRow(rowOf("Сидоров"));
+    arc->SpeedButton2Click();
+    EXPECT_EQ(surnames(), QStringList{"Петров"});
+    EXPECT_EQ(db->count("LorvaneName"), 1);
+    EXPECT_EQ(db->count("LorvaneRecord"), 1);
+    EXPECT_EQ(db->count("LorvaneDataOD"), 1);
+    arc->hide();
+}
+
+TEST_P(ArchiveWindows, StoredExaminationIsDecodedDrawnAndReadyToPrint) {
+    SavedExam older(db->source, "Иванов", 2, "2026-03-01T10:00:00");
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    arc->show();
+    openPatient("Иванов", [&] {
+        ASSERT_EQ(data->rows().size(), 2u);
+        EXPECT_FALSE(data->SpeedButtonPrint->isEnabled()) << "nothing of this patient loaded yet";
+        data->setCurrentRow(1);
+        data->DBGrid1DblClick();
+        EXPECT_EQ(msgs.texts(), QStringList{});
+        const Records& R = records();
+        const ExamState& s = R.ArchiveSnapshot;
+        EXPECT_EQ(s.deviceType, kDeviceFull);
+        EXPECT_EQ(s.osComplete, 1);
+        EXPECT_EQ(s.odComplete, 1);
+        EXPECT_EQ(s.startLevelOD, 17);
+        EXPECT_EQ(s.startLevelOS, 21);
+        EXPECT_EQ(s.fixChecksOD, 12);
+        EXPECT_EQ(s.fixLossesOD, 3);
+        EXPECT_EQ(s.fluctuation[5], 10 + 5 + 1);
+        EXPECT_EQ(s.currentMethodCaption, "Центральное поле зрения");
+        EXPECT_EQ(data->Label23->text(), "25.00");
+        EXPECT_EQ(data->Label21->text(), "11.11");
+        EXPECT_EQ(data->TypeMeasurmentLeft->text(), "Центральное поле зрения");
+        EXPECT_EQ(data->Label52->text(), QString::number(e.keys.od));
+        EXPECT_EQ(data->Label53->text(), QString::number(e.keys.os));
+        EXPECT_EQ(data->FluctuationOD[0]->text(), " 16");
+        EXPECT_EQ(data->FluctuationOS[2]->text(), "") << "a stored 0 shows nothing";
+        EXPECT_EQ(data->Label51->text(), " 17");
+        EXPECT_EQ(R.ArchivePatient.dateText, ArchiveSave::saveDateText(QDateTime::fromString("2026-03-02T11:30:00", Qt::ISODate)));
+
+        // The points as the save stored them (the save cleared those never stored as examined).
+        GradationCounts n{};
+        for (int i = 0; i < kPoints; ++i) {
+            const PointResult& a = R.ArchiveResultsOD[size_t(i)];
+            ASSERT_EQ(a.examined, e.fullOD[size_t(i)].examined) << i;
+            ASSERT_EQ(a.resultClass, e.fullOD[size_t(i)].resultClass) << i;
+            ASSERT_EQ(a.reactionTime, 2000) << i;
+            ASSERT_EQ(R.ArchiveResultsOS[size_t(i)].resultClass, e.fullOS[size_t(i)].resultClass) << i;
+            EXPECT_EQ(R.Data.ResultsOD[size_t(i)].resultClass, a.resultClass);
+            if (a.examined && a.resultClass >= 1 && a.resultClass <= 4) ++n[a.resultClass - 1];
+        }
+        EXPECT_EQ(data->gradationCountsOD, n);
+        EXPECT_EQ(data->CountsOD[0]->text(), QString::number(n[0]).rightJustified(3));
+        // A square of its class colour at every drawn point.
+        const plat::Color colours[5] = {0, plat::kLime, plat::kYellow, plat::kRed, plat::kBlack};
+        for (int i : {2, 4, 80, 160, 250}) {
+            const PointResult& a = R.ArchiveResultsOD[size_t(i)];
+            if (a.examined && a.resultClass) {
+                EXPECT_EQ(pixel(kEyeOD, i), colours[a.resultClass]) << i;
+            }
+        }
+
+        const QString dir = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/renders";
+        QDir().mkpath(dir);
+        data->grab().save(dir + "/stored-examination.png");
+        data->chartImage(kEyeOS).save(dir + "/stored-examination-os.png");
+
+        ASSERT_TRUE(data->SpeedButtonPrint->isEnabled());
+        records().Data.ResultsOD = ResultSet{};
+        records().State.printReaction = 1;  // the live option does not reach an archive print
+        PdfReportPrinter pdf(dir + "/stored-examination-report.pdf", 150);
+        data->choosePrinter = [&]() -> std::unique_ptr<ReportPrinter> { return std::make_unique<Forward>(pdf); };
+        data->SpeedButtonPrintClick();
+        EXPECT_EQ(pdf.documents(), 1) << "one page, no reaction-time page";
+        EXPECT_TRUE(pdf.finish());
+        EXPECT_EQ(printResults().ResultsOS[7].resultClass, R.ArchiveResultsOS[7].resultClass);
+        EXPECT_EQ(R.PrintPatient.surname, "Иванов");
+        EXPECT_EQ(R.PrintPatient.dateText, R.ArchivePatient.dateText);
+        EXPECT_EQ(R.PrintSnapshot.fixChecksOD, 12);
+        EXPECT_EQ(R.PrintSnapshot.deviceType, kDeviceFull);
+        EXPECT_EQ(R.PrintSnapshot.printReaction, 0);
+        EXPECT_EQ(R.Data.ResultsOD[5].resultClass, R.ArchiveResultsOD[5].resultClass);
+    });
+    // Opened again: empty charts, print waits for a load.
+    openPatient("Иванов", [&] {
+        EXPECT_FALSE(data->SpeedButtonPrint->isEnabled());
+        EXPECT_EQ(data->CountsOD[0]->text(), "");
+        EXPECT_EQ(pixel(kEyeOD, 2), plat::kWhite);
+    });
+    arc->hide();
+}
+
+TEST_P(ArchiveWindows, OddStoredRowsLoadSoundlyAndCorruptOnesChangeNothing) {
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    const qint64 pid = e.keys.patient;
+    // An eye never examined, more than 312 tokens; a missing left-eye row; a corrupt token.
+    QString unexamined = "'";
+    for (int i = 0; i < 320; ++i) unexamined += QStringLiteral("%1+").arg(8290304 + (i % 5) * 2, 8);
+    const auto pieces = splitResultText(unexamined);
+    QStringList cols, marks;
+    QVariantList vals;
+    for (int k = 0; k < 12; ++k) {
+        cols << QStringLiteral("OSDATA%1").arg(k);
+        marks << "?";
+        vals << pieces[size_t(k)];
+    }
+    const qint64 osUnexamined = *db->admin->insertReturningKey(
+        QStringLiteral("insert into LorvaneDataOS (%1) values (%2)").arg(cols.join(","), marks.join(",")), vals, "RECORDOS");
+    const qint64 osCorrupt = *db->admin->insertReturningKey(
+        "insert into LorvaneDataOS (OSDATA0, BLINDOS, BLINDSZOS) values (?, 5, 1)", {"' 4194307+ 41x4307+"}, "RECORDOS");
+    auto addRecord = [&](const char* when, qint64 od, qint64 os) {
+        db->exec("insert into LorvaneRecord (LORVANENAM, SAVEDATA, RECORDOD, RECORDOS, ISDELETED) values (?, ?, ?, ?, ?)",
+                 {pid, when, od, os, false});
+    };
+    addRecord("B unexamined", e.keys.od, osUnexamined);
+    addRecord("C missing", e.keys.od, 99999);
+    addRecord("D corrupt", e.keys.od, osCorrupt);
+    arc->show();
+    openPatient("Иванов", [&] {
+        ASSERT_EQ(data->rows().size(), 4u);
+        auto load = [&](const char* when) {
+            for (int i = 0; i < int(data->rows().size()); ++i)
+                if (data->rows()[size_t(i)].saveData.toString().startsWith(QLatin1String(when))) data->setCurrentRow(i);
+            data->DBGrid1DblClick();
+        };
+        const Records& R = records();
+        load("2026");
+        EXPECT_EQ(R.ArchiveSnapshot.osComplete, 1);
+        load("B");
+        EXPECT_EQ(R.ArchiveSnapshot.osComplete, 0) << "right after an examined left eye";
+        EXPECT_EQ(R.ArchiveResultsOS[311].resultClass, 311 % 5) << "the 312th token is the last one read";
+        EXPECT_EQ(R.ArchiveResultsOS[0].reactionTime, 2000);
+        EXPECT_EQ(data->gradationCountsOS, (GradationCounts{0, 0, 0, 0}));
+        EXPECT_EQ(data->CountsOS[0]->text(), "  0");
+        EXPECT_EQ(data->PercentsOS[0]->text(), "");
+        load("C");
+        EXPECT_EQ(R.ArchiveSnapshot.osComplete, 0);
+        EXPECT_EQ(R.ArchiveSnapshot.fixChecksOS, 0);
+        EXPECT_EQ(data->Label21->text(), "");
+        EXPECT_EQ(data->TypeMeasurmentLeft->text(), "");
+        EXPECT_EQ(R.ArchiveResultsOS[0].examined, 0);
+        EXPECT_EQ(msgs.texts(), QStringList{});
+
+        const ExamState before = R.ArchiveSnapshot;
+        const ResultSet beforeOS = R.ArchiveResultsOS;
+        const QString dateBefore = R.ArchivePatient.dateText;
+        load("D");
+        EXPECT_EQ(msgs.texts(), QStringList{"Данные исследования повреждены"});
+        EXPECT_EQ(R.ArchiveSnapshot.fixChecksOS, before.fixChecksOS);
+        EXPECT_EQ(R.ArchivePatient.dateText, dateBefore);
+        EXPECT_EQ(R.ArchiveResultsOS[0].examined, beforeOS[0].examined);
+        EXPECT_EQ(data->Label53->text(), "99999");
+    });
+    arc->hide();
+}
+
+TEST_P(ArchiveWindows, DeletingAStoredExaminationTakesItsRowsAndNothingElse) {
+    SavedExam keep(db->source, "Иванов", 2, "2026-03-01T10:00:00");
+    SavedExam gone(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    SavedExam other(db->source, "Петров", 3, "2026-03-02T12:00:00");
+    arc->show();
+    openPatient("Иванов", [&] {
+        ASSERT_EQ(data->rows().size(), 2u);
+        const int i = data->rows()[0].recordOD.toLongLong() == gone.keys.od ? 0 : 1;
+        data->setCurrentRow(i);
+        data->DBGrid1DblClick();
+        const plat::Color before = data->chartImage(kEyeOD).pixel(data->ArchivePointPositionsOD[1].x,
+                                                                   data->ArchivePointPositionsOD[1].y);
+        data->SpeedButton1Click();
+        EXPECT_EQ(msgs.texts(), QStringList{});
+        ASSERT_EQ(data->rows().size(), 1u);
+        EXPECT_EQ(data->rows()[0].recordOD.toLongLong(), keep.keys.od);
+        EXPECT_EQ(data->chartImage(kEyeOD).pixel(data->ArchivePointPositionsOD[1].x, data->ArchivePointPositionsOD[1].y),
+                  before) << "the charts keep the deleted examination";
+        EXPECT_EQ(db->count("LorvaneRecord"), 2);
+        EXPECT_EQ(db->count("LorvaneDataOD where RECORDOD=?", {gone.keys.od}), 0);
+        EXPECT_EQ(db->count("LorvaneDataOS where RECORDOS=?", {gone.keys.os}), 0);
+        EXPECT_EQ(db->count("LorvaneDataOD"), 2);
+        EXPECT_EQ(db->count("LorvaneName"), 2);
+
+        // A failure half-way takes nothing: the record row stays.
+        db->exec("alter table LorvaneDataOS rename to LorvaneDataOSx");
+        data->setCurrentRow(0);
+        data->SpeedButton1Click();
+        EXPECT_EQ(msgs.texts(), QStringList{"Ошибка записи в базу"});
+        EXPECT_EQ(db->count("LorvaneRecord"), 2);
+        EXPECT_EQ(db->count("LorvaneDataOD"), 2);
+        EXPECT_EQ(data->rows().size(), 1u);
+        db->exec("alter table LorvaneDataOSx rename to LorvaneDataOS");
+
+        // A load that cannot read the eye rows changes nothing and says so.
+        msgs.shown.clear();
+        const ExamState s = records().ArchiveSnapshot;
+        data->setDataSource("DRIVER={SQLite3};Database=/nonexistent/dir/x.db");
+        data->DBGrid1DblClick();
+        EXPECT_EQ(msgs.texts(), QStringList{"Ошибка отрытия базы данных"});
+        EXPECT_EQ(records().ArchiveSnapshot.fixChecksOS, s.fixChecksOS);
+        EXPECT_EQ(records().ArchiveSnapshot.fluctuation[1], s.fluctuation[1]);
+    });
+    arc->hide();
+}
+
+TEST_P(ArchiveWindows, RecordListFailureLeavesEmptyChartsAndTheWindowOpen) {
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    arc->show();
+    data->setDataSource("DRIVER={SQLite3};Database=/nonexistent/dir/x.db");
+    openPatient("Иванов", [&] {
+        EXPECT_EQ(msgs.texts(), QStringList{"Ошибка отрытия базы данных"});
+        EXPECT_FALSE(data->listOpen());
+        EXPECT_TRUE(data->rows().empty());
+        data->DBGrid1DblClick();
+        data->SpeedButton1Click();
+        EXPECT_EQ(msgs.texts().size(), 1);
+    });
+    arc->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveWindows, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return std::string(info.param == Engine::Sqlite ? "SQLite" : "PostgreSQL"); });
+
+TEST(DateWindow, EveryShowingStartsOnTodayAndEveryWayOutCloses) {
+    plat::ScriptedMessages msgs;
+    plat::setMessages(&msgs);
+    TFormStat w;
+    FormStat = &w;
+    TFormArc arc;
+    arc.SpeedButton3Click();
+    ASSERT_EQ(msgs.modalTitles.size(), 1u);
+    EXPECT_EQ(msgs.modalTitles[0], "Выбрать дату");
+    for (int way = 0; way < 3; ++way) {
+        w.show();
+        EXPECT_EQ(w.MonthCalendar1->selectedDate(), QDate::currentDate());
+        w.MonthCalendar1->setSelectedDate(QDate::currentDate().addDays(-40));
+        if (way == 0) w.SpeedButton1->click();
+        if (way == 1) w.MonthCalendar1DblClick();
+        if (way == 2) w.SpeedButton2->click();
+        EXPECT_FALSE(w.isVisible());
+    }
+    FormStat = nullptr;
+    plat::setMessages(nullptr);
+}
+
+}  // namespace
