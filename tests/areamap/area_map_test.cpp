@@ -144,12 +144,15 @@ TEST(AreaMap, CellsDrawnPerQuadrantAndLayout) {
         EXPECT_EQ(polygonsOf(examined(0, 3, 77), eye, kDeviceShort).size(), 206u);
     }
     // A short-type and a full-type print of the narrow upper side give the same picture.
-    const ResultSet narrow = examined(0, 0, 77);
-    const auto full = polygonsOf(narrow, kEyeOD, kDeviceFull);
-    const auto small = polygonsOf(narrow, kEyeOD, kDeviceShort);
-    ASSERT_EQ(full.size(), 42u);
-    ASSERT_EQ(small.size(), full.size());
-    for (size_t i = 0; i < full.size(); ++i) EXPECT_EQ(full[i].args, small[i].args) << i;
+    for (uint8_t eye : {kEyeOD, kEyeOS}) {
+        const int q = eye == kEyeOD ? 0 : 1;
+        const ResultSet narrow = examined(q, q, 77);
+        const auto full = polygonsOf(narrow, eye, kDeviceFull);
+        const auto small = polygonsOf(narrow, eye, kDeviceShort);
+        ASSERT_EQ(full.size(), 42u);
+        ASSERT_EQ(small.size(), full.size());
+        for (size_t i = 0; i < full.size(); ++i) EXPECT_EQ(full[i].args, small[i].args) << i;
+    }
 }
 
 TEST(AreaMap, WorkedVerticesOnA500PixelChart) {
@@ -171,6 +174,10 @@ TEST(AreaMap, WorkedVerticesOnA500PixelChart) {
         // The right eye's mirrored side: outline points reflected about x = cx.
         {kEyeOD, kDeviceShort, pointIndex(2, 76), 11, {{0, {1458, 1028}}, {1, {1459, 1000}}, {2, {1499, 1000}}}},
         {kEyeOD, kDeviceShort, 241, 64, {{0, {1000, 1288}}, {1, {1000, 1439}}, {61, {805, 1338}}}},
+        // Right eye, full layout: upper right 8 touches the vertical meridian above the centre,
+        // lower right 51 ends on it below the centre.
+        {kEyeOD, kDeviceFull, 86, 48, {{0, {1000, 643}}, {1, {1000, 613}}, {47, {1136, 670}}}},
+        {kEyeOD, kDeviceFull, 207, 48, {{0, {1156, 1376}}, {46, {1000, 1439}}, {47, {1000, 1407}}}},
     };
     for (const auto& c : cases) {
         const auto ops = polygonsOf(only(c.index, 2), c.eye, c.device);
@@ -179,6 +186,13 @@ TEST(AreaMap, WorkedVerticesOnA500PixelChart) {
         ASSERT_EQ(v.size(), c.count) << c.index;
         for (auto [k, p] : c.at) EXPECT_EQ(v[k], p) << "index " << c.index << " vertex " << k;
     }
+    // Slots without a cell draw nothing, whatever the class.
+    const struct { uint8_t eye, device; int index; } none[] = {
+        {kEyeOD, kDeviceFull, 8},   {kEyeOD, kDeviceFull, 260}, {kEyeOS, kDeviceFull, 182},
+        {kEyeOS, kDeviceShort, 52}, {kEyeOD, kDeviceShort, pointIndex(1, 60)}, {kEyeOD, kDeviceShort, 164},
+    };
+    for (const auto& c : none) EXPECT_TRUE(polygonsOf(only(c.index, 4), c.eye, c.device).empty()) << c.index;
+    EXPECT_EQ(polygonsOf(only(182, 4), kEyeOD, kDeviceFull).size(), 1u);
 }
 
 TEST(AreaMap, FailureStopsTheDrawingAndKeepsTheBrush) {
