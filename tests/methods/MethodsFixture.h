@@ -11,6 +11,7 @@
 #include "methods/MethodTables.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
+#include "tests/archive/archive_env.h"
 
 namespace lvtest {
 
@@ -32,24 +33,27 @@ inline Points pointsOf(const lv::PointFlags& f) {
 class MethodArchive : public ::testing::Test {
 public:
     plat::ScriptedMessages msgs;
-    QTemporaryDir dir;
+    QTemporaryDir dir;  // the configuration files
     QString source;
     QString previousDir = QDir::currentPath();
-    std::unique_ptr<plat::Db> db;
+    std::unique_ptr<TestArchive> archive;
+    plat::Db* db = nullptr;
+
+    virtual Engine engine() const { return Engine::Sqlite; }
 
     void SetUp() override {
         plat::setMessages(&msgs);
         QDir::setCurrent(dir.path());
         lv::records() = lv::Records{};
         lv::records().State.deviceType = lv::kDeviceFull;
-        source = QStringLiteral("DRIVER={SQLite3};Database=%1;Timeout=10000").arg(dir.filePath("Lorvane.db"));
-        db = std::make_unique<plat::Db>(source);
-        QString error;
-        ASSERT_TRUE(db->open()) << db->lastError().toStdString();
-        ASSERT_TRUE(lv::createArchiveSchema(*db, &error)) << error.toStdString();
+        std::string skip;
+        archive = TestArchive::create(engine(), &skip);
+        if (!archive) GTEST_SKIP() << skip;
+        db = &archive->admin();
+        source = archive->dataSource();
     }
     void TearDown() override {
-        db.reset();
+        archive.reset();
         QDir::setCurrent(previousDir);
         plat::setMessages(nullptr);
     }

@@ -27,8 +27,9 @@ TEST(PointMaskText, EncodesThirtyNineGroupsAndDecodesBack) {
     }
 }
 
-class MethodStore : public lvtest::MethodArchive {
+class MethodStore : public lvtest::MethodArchive, public ::testing::WithParamInterface<lvtest::Engine> {
 public:
+    lvtest::Engine engine() const override { return GetParam(); }
     lv::MethodToSave plain(const QString& name) {
         lv::MethodToSave m;
         m.name = name;
@@ -37,7 +38,7 @@ public:
     }
 };
 
-TEST_F(MethodStore, APlainMethodStoresBothSetsThenItsRowNumberedFromOne) {
+TEST_P(MethodStore, APlainMethodStoresBothSetsThenItsRowNumberedFromOne) {
     auto m = plain("Макула");
     m.od[0] = flagsOf({0, 7});
     m.od[1] = flagsOf({5});  // a sub-method layer: not saved with a plain method
@@ -71,7 +72,7 @@ TEST_F(MethodStore, APlainMethodStoresBothSetsThenItsRowNumberedFromOne) {
     EXPECT_EQ(again->refsOS[0], 4);
 }
 
-TEST_F(MethodStore, SubMethodsCountOnlyRightEyeLayersWithPoints) {
+TEST_P(MethodStore, SubMethodsCountOnlyRightEyeLayersWithPoints) {
     auto m = plain("Глаукома");
     m.full = false;
     m.withSubmenus = true;
@@ -111,24 +112,30 @@ TEST_F(MethodStore, SubMethodsCountOnlyRightEyeLayersWithPoints) {
     EXPECT_EQ(empty->refsOD, (std::array<qint64, 6>{0, -1, -1, -1, -1, -1}));
 }
 
-TEST_F(MethodStore, AFailedInsertStoresNothingOfTheMethod) {
+TEST_P(MethodStore, AFailedInsertStoresNothingOfTheMethod) {
     ASSERT_TRUE(lv::saveMethod(*db, plain("Первая")));  // sets 1, 2 and method 1
+    const bool pg = GetParam() == lvtest::Engine::Postgres;
     struct Case {
         const char* what;
-        const char* trigger;
+        QString refuse, allow;
     } cases[] = {
-        {"the method row", "create trigger fail before insert on MeasurmentMenu begin select raise(abort, 'refused'); end"},
+        {"the method row",
+         pg ? "alter table MeasurmentMenu add constraint fail check (NAME_MENU <> 'Вторая')"
+            : "create trigger fail before insert on MeasurmentMenu begin select raise(abort, 'refused'); end",
+         pg ? "alter table MeasurmentMenu drop constraint fail" : "drop trigger fail"},
         {"the second point set",
-         "create trigger fail before insert on MeasurmentPoints when new.COUNTPOINT = 4 "
-         "begin select raise(abort, 'refused'); end"},
+         pg ? "alter table MeasurmentPoints add constraint fail check (COUNTPOINT <> 4)"
+            : "create trigger fail before insert on MeasurmentPoints when new.COUNTPOINT = 4 "
+              "begin select raise(abort, 'refused'); end",
+         pg ? "alter table MeasurmentPoints drop constraint fail" : "drop trigger fail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(db->exec(c.trigger)) << db->lastError().toStdString();
+        ASSERT_TRUE(db->exec(c.refuse)) << db->lastError().toStdString();
         EXPECT_FALSE(lv::saveMethod(*db, plain("Вторая")));
         EXPECT_EQ(count("select count(*) as n from MeasurmentPoints"), 2);
         EXPECT_EQ(count("select count(*) as n from MeasurmentMenu"), 1);
-        ASSERT_TRUE(db->exec("drop trigger fail"));
+        ASSERT_TRUE(db->exec(c.allow));
     }
     // After the failures the next save numbers on from what is stored.
     const auto next = lv::saveMethod(*db, plain("Вторая"));
@@ -137,10 +144,13 @@ TEST_F(MethodStore, AFailedInsertStoresNothingOfTheMethod) {
     EXPECT_EQ(next->refsOD[0], 3);
 }
 
-TEST_F(MethodStore, TheSoftDeleteSparesRowsThatForbidIt) {
+TEST_P(MethodStore, TheSoftDeleteSparesRowsThatForbidIt) {
     ASSERT_TRUE(lv::saveMethod(*db, plain("Можно")));
     ASSERT_TRUE(lv::saveMethod(*db, plain("Нельзя")));
-    ASSERT_TRUE(db->exec("update MeasurmentMenu set ALLOWDELETE=0 where MEASUR_ID=2"));
+    {
+        plat::DbQuery q(*db);
+        ASSERT_TRUE(q.exec("update MeasurmentMenu set ALLOWDELETE=? where MEASUR_ID=2", {false}));
+    }
     EXPECT_TRUE(lv::softDeleteMethod(*db, 1));
     EXPECT_TRUE(lv::softDeleteMethod(*db, 2));
     const auto rows = lv::listMethods(*db, true);
@@ -150,6 +160,10 @@ TEST_F(MethodStore, TheSoftDeleteSparesRowsThatForbidIt) {
     EXPECT_EQ(points(1), QString("  0").repeated(39)) << "a deleted method's sets stay";
     EXPECT_TRUE(lv::listMethods(*db, false)->empty()) << "the other device type lists none";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MethodStore,
+                         ::testing::Values(lvtest::Engine::Sqlite, lvtest::Engine::Postgres),
+                         [](const auto& info) { return std::string(lvtest::engineName(info.param)); });
 
 // ---- slots ----
 
