@@ -92,14 +92,16 @@ void copyFile(const QString& source, const QString& target, const CopyProgress& 
     out.commit(in.permissions());
 }
 
-bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyProgress& progress) {
+bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyProgress& progress, bool keepExisting) {
     QDir dir(sourceDir);
     if (!QFileInfo(sourceDir).isDir()) return false;
     const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         // A listed name is a bare file name, so the target stays inside targetDir.
         if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) continue;
-        copyFile(dir.filePath(name), targetDir + QLatin1Char('/') + name, progress);
+        const QString target = targetDir + QLatin1Char('/') + name;
+        if (keepExisting && QFileInfo::exists(target)) continue;
+        copyFile(dir.filePath(name), target, progress);
     }
     return true;
 }

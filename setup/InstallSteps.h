@@ -39,7 +39,10 @@ using CopyProgress = std::function<void(const QString& name, qint64 position, qi
 // Copies every plain file of `sourceDir` (sub-folders are left) into `targetDir`, each in pieces of
 // at most kCopyPiece bytes through a temporary file that replaces the target only when complete.
 // False, copying nothing, when `sourceDir` is not a folder.
-bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyProgress& progress = {});
+// With keepExisting, a file already in targetDir is left as it is (the clinic's archive on a
+// reinstall).
+bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyProgress& progress = {},
+                bool keepExisting = false);
 void copyFile(const QString& source, const QString& target, const CopyProgress& progress = {});
 
 // Writes `bytes` as `path` through a temporary file beside it; permissions as given.

@@ -177,10 +177,10 @@ void TForm1::showProgress(const QString& name, qint64 position, qint64 size) {
     ProgressBar1->repaint();
 }
 
-void TForm1::CopyFolder(const QString& sourceDir, const QString& targetDir) {
-    const bool found = copyFolder(sourceDir, targetDir, [this](const QString& name, qint64 pos, qint64 size) {
-        showProgress(name, pos, size);
-    });
+void TForm1::CopyFolder(const QString& sourceDir, const QString& targetDir, bool keepExisting) {
+    const bool found = copyFolder(
+        sourceDir, targetDir, [this](const QString& name, qint64 pos, qint64 size) { showProgress(name, pos, size); },
+        keepExisting);
     if (!found)
         showMessage(QStringLiteral("Не найдена папка «%1»: её файлы не скопированы").arg(sourceDir), QStringLiteral("Ошибка"),
                     MessageIcon::Error);
@@ -214,7 +214,9 @@ bool TForm1::RunSetup() {
         CheckBox3->setChecked(true);
         CheckBox3->repaint();
         CopyFolder(options_.sourceRoot + QStringLiteral("/Work"), folders_.program);
-        CopyFolder(options_.sourceRoot + QStringLiteral("/Data"), folders_.data());
+        // A reinstall keeps the archive already there: it holds the clinic's examinations, the
+        // shipped one is empty.
+        CopyFolder(options_.sourceRoot + QStringLiteral("/Data"), folders_.data(), true);
         if (!WritePortAndShortcut()) {
             emit exitRequested(1);
             return false;

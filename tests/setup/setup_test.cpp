@@ -297,6 +297,18 @@ TEST_F(SetupTest, WholeInstall) {
     QSqlDatabase::removeDatabase("setup-install");
 }
 
+TEST_F(SetupTest, AReinstallKeepsTheArchive) {
+    const QString dist = makeDistribution();
+    const QString prog = root + "/opt/lorvane";
+    QDir().mkpath(prog + "/Data");
+    writeBytes(prog + "/Data/Lorvane.db", "the clinic's examinations");
+    TForm1 w({dist, prog});
+    w.SpeedButton1->click();
+    EXPECT_EQ(readAll(prog + "/Data/Lorvane.db"), QByteArray("the clinic's examinations"));
+    for (const QString& n : QDir(dist + "/Data").entryList(QDir::Files))
+        if (n != "Lorvane.db") EXPECT_TRUE(QFileInfo::exists(prog + "/Data/" + n)) << n.toStdString();
+}
+
 TEST_F(SetupTest, InstallWithoutWorkFolderAndRefusedDataSource) {
     const QString dist = makeDistribution(false);
     // A folder where the data sources' file should be: every registration is refused.
