@@ -210,7 +210,8 @@ void TFormCreateMeasurment::FormActivate() {
     // A square image by the screen's scale, the panels to its right.
     rememberedWidth_ = width();
     const int w = rememberedWidth_;
-    const int h = int(w * records().ScreenScale);
+    int h = int(w * records().ScreenScale);
+    if (h <= 0) h = w;  // no scale known yet: a square image
     ImageMeasurment->setImageSize(w, h);
     resize(w + kPanelWidth + 20, h + 30);
     Panel1->move(width() - kPanelWidth - 8, 8);

@@ -397,6 +397,15 @@ TEST_F(Catalogue, DefaultMethodAndEyeOrderFiles) {
     EXPECT_TRUE(order.FormDeactivate());
     EXPECT_EQ(s.eyeOrder, 1);
     EXPECT_EQ(fileBytes(dir.filePath("DefineEye.cfg")), QByteArray("\x01", 1));
+
+    // Files that cannot be written: a message naming the file; the default-method window stays open.
+    w.Folder = order.Folder = dir.filePath("no/such/folder");
+    msgs.shown.clear();
+    EXPECT_FALSE(w.SpeedButton1Click());
+    EXPECT_FALSE(order.FormDeactivate());
+    ASSERT_EQ(msgs.shown.size(), 2u);
+    EXPECT_TRUE(msgs.shown[0].text.contains("ActivMeasurment.cfg"));
+    EXPECT_TRUE(msgs.shown[1].text.contains("DefineEye.cfg"));
 }
 
 // The generator as the operator sees it, for a look by eye.
