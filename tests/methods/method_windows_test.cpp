@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "main/ConfigFiles.h"
+#include "main/FormMain.h"
+#include <QToolButton>
 #include "methods/GeneratorImage.h"
 #include "methods/MethodWindows.h"
 #include "platform/RadioGroup.h"
@@ -406,6 +408,28 @@ TEST_F(Catalogue, DefaultMethodAndEyeOrderFiles) {
     ASSERT_EQ(msgs.shown.size(), 2u);
     EXPECT_TRUE(msgs.shown[0].text.contains("ActivMeasurment.cfg"));
     EXPECT_TRUE(msgs.shown[1].text.contains("DefineEye.cfg"));
+}
+
+TEST_F(Catalogue, CloseOfTheMethodMenuShowsTheSlotsOnTheMainWindowsButtons) {
+    lv::MethodToSave m;
+    m.name = "Макула";
+    ASSERT_TRUE(lv::saveMethod(*db, m));
+    auto main = std::make_unique<lv::TFormMain>();
+    lv::FormMain = main.get();
+    main->btnSpeedButton[0]->setText("Центральное поле зрения");
+    lv::records().Slots.name[0] = "Центральное поле зрения";
+    lv::records().Slots.inUse[0] = 1;
+    lv::TFormColveMenu menu;
+    menu.DataSource = source;
+    menu.FormActivate();
+    EXPECT_EQ(menu.Edit[0]->text(), "Центральное поле зрения") << "the edits start from the button captions";
+    menu.EditClick(2);
+    menu.DBGridMenuDblClick();
+    EXPECT_TRUE(menu.SpeedButton1Click());
+    lv::FormMain = nullptr;
+    EXPECT_EQ(main->btnSpeedButton[1]->text(), "Макула");
+    EXPECT_FALSE(main->btnSpeedButton[1]->isHidden());
+    EXPECT_TRUE(main->btnSpeedButton[2]->isHidden());
 }
 
 // The generator as the operator sees it, for a look by eye.
