@@ -595,8 +595,10 @@ void TFormPatientData::DBGrid1DblClick() {
             return;
         }
     }
+    // Decoded into sets of its own: the main window's working sets may hold one eye of an
+    // examination whose other eye is still to come.
     Records& R = records();
-    ResultSet setOS = R.Data.ResultsOS, setOD = R.Data.ResultsOD;
+    ResultSet setOS{}, setOD{};
     const DecodeOutcome dOS = decodeResultText(os.resultText, setOS);
     const DecodeOutcome dOD = decodeResultText(od.resultText, setOD);
     if (!dOS.ok || !dOD.ok) {
@@ -622,7 +624,6 @@ void TFormPatientData::DBGrid1DblClick() {
     s.fluctuation[3] = os.bright3;
     s.fluctuation[4] = os.bright4;
     s.currentMethodCaption = os.typeMeas;
-    R.Data.ResultsOS = setOS;
     ShowEyeHeader(kEyeOS);
 
     s.startLevelOD = od.bright;
@@ -635,7 +636,6 @@ void TFormPatientData::DBGrid1DblClick() {
     s.fluctuation[7] = od.bright3;
     s.fluctuation[8] = od.bright4;
     s.currentMethodCaption = od.typeMeas;
-    R.Data.ResultsOD = setOD;
     ShowEyeHeader(kEyeOD);
 
     for (int k = 0; k < kPoints; ++k) {
@@ -651,8 +651,6 @@ void TFormPatientData::DBGrid1DblClick() {
 
 void TFormPatientData::SpeedButtonPrintClick() {
     Records& R = records();
-    R.Data.ResultsOS = R.ArchiveResultsOS;
-    R.Data.ResultsOD = R.ArchiveResultsOD;
     printResults().ResultsOS = R.ArchiveResultsOS;
     printResults().ResultsOD = R.ArchiveResultsOD;
     R.ArchiveSnapshot.deviceType = kDeviceFull;

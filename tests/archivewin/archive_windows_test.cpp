@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
@@ -245,6 +246,13 @@ TEST_P(ArchiveWindows, ListOrderedAtFirstShowingAndFailureReported) {
     for (const char* s : {"Сидоров", "Антонов", "Михайлов"}) db->addPatient(QString::fromUtf8(s), "А", 1960, "М");
     arc->show();
     EXPECT_EQ(surnames(), (QStringList{"Антонов", "Михайлов", "Сидоров"}));
+    // The navigator: last, prior, first, next.
+    const int expected[4] = {2, 1, 0, 1};
+    const int buttons[4] = {3, 1, 0, 2};
+    for (int k = 0; k < 4; ++k) {
+        arc->DBNavigator1[size_t(buttons[k])]->click();
+        EXPECT_EQ(arc->currentRow(), expected[k]) << k;
+    }
     arc->hide();
 
     arc->setDataSource("DRIVER={SQLite3};Database=/nonexistent/dir/x.db");
@@ -280,6 +288,9 @@ TEST_P(ArchiveWindows, DoubleClickHandsThePatientOverAndKeepsTheFilteredList) {
     EXPECT_EQ(arc->FindFamily->text(), "ив");
     EXPECT_EQ(surnames().size(), 2);
     EXPECT_EQ(arc->currentRow(), rowOf("Иванова"));
+    const QString dir = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/renders";
+    QDir().mkpath(dir);
+    arc->grab().save(dir + "/patient-list.png");
     arc->hide();
     arc->show();
     EXPECT_EQ(arc->Chosen.id, 0);
@@ -330,6 +341,7 @@ TEST_P(ArchiveWindows, StoredExaminationIsDecodedDrawnAndReadyToPrint) {
     SavedExam older(db->source, "Иванов", 2, "2026-03-01T10:00:00");
     SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
     arc->show();
+    records().Data.ResultsOD.fill(PointResult{1, 1, 0, 3, 0, 0, 0, 2000});  // a live eye examined
     openPatient("Иванов", [&] {
         ASSERT_EQ(data->rows().size(), 2u);
         EXPECT_FALSE(data->SpeedButtonPrint->isEnabled()) << "nothing of this patient loaded yet";
@@ -365,7 +377,6 @@ TEST_P(ArchiveWindows, StoredExaminationIsDecodedDrawnAndReadyToPrint) {
             ASSERT_EQ(a.resultClass, e.fullOD[size_t(i)].resultClass) << i;
             ASSERT_EQ(a.reactionTime, 2000) << i;
             ASSERT_EQ(R.ArchiveResultsOS[size_t(i)].resultClass, e.fullOS[size_t(i)].resultClass) << i;
-            EXPECT_EQ(R.Data.ResultsOD[size_t(i)].resultClass, a.resultClass);
             if (a.examined && a.resultClass >= 1 && a.resultClass <= 4) ++n[a.resultClass - 1];
         }
         EXPECT_EQ(data->gradationCountsOD, n);
@@ -385,7 +396,6 @@ TEST_P(ArchiveWindows, StoredExaminationIsDecodedDrawnAndReadyToPrint) {
         data->chartImage(kEyeOS).save(dir + "/stored-examination-os.png");
 
         ASSERT_TRUE(data->SpeedButtonPrint->isEnabled());
-        records().Data.ResultsOD = ResultSet{};
         records().State.printReaction = 1;  // the live option does not reach an archive print
         PdfReportPrinter pdf(dir + "/stored-examination-report.pdf", 150);
         data->choosePrinter = [&]() -> std::unique_ptr<ReportPrinter> { return std::make_unique<Forward>(pdf); };
@@ -398,7 +408,7 @@ TEST_P(ArchiveWindows, StoredExaminationIsDecodedDrawnAndReadyToPrint) {
         EXPECT_EQ(R.PrintSnapshot.fixChecksOD, 12);
         EXPECT_EQ(R.PrintSnapshot.deviceType, kDeviceFull);
         EXPECT_EQ(R.PrintSnapshot.printReaction, 0);
-        EXPECT_EQ(R.Data.ResultsOD[5].resultClass, R.ArchiveResultsOD[5].resultClass);
+        for (const PointResult& p : R.Data.ResultsOD) ASSERT_EQ(p.resultClass, 3) << "the live working set is left alone";
     });
     // Opened again: empty charts, print waits for a load.
     openPatient("Иванов", [&] {
