@@ -1,5 +1,7 @@
 #include "report/Report.h"
 
+#include "report/AreaMap.h"
+
 #include "platform/Dialogs.h"
 
 #include <exception>
@@ -215,11 +217,9 @@ bool ReportPage::printPointsMono(uint8_t eye) {
     });
 }
 
-// The printed area maps are not drawn yet: an eye in area mode shows its points instead, in the
-// colours of the area shades' print style (colour, or black-and-white symbols for grey).
+// The eye's field as filled areas, in the cells of the device type's layout.
 bool ReportPage::printArea(uint8_t eye, uint8_t grey) {
-    if (!printPointPositions(eye)) return false;
-    return grey ? printPointsMono(eye) : printPointsColour(eye);
+    return DrawAreaMap(c_, chart(eye), results(eye), eye, snap_.deviceType, grey);
 }
 
 // Leaves the brush white, so the next row's texts are not painted in a class colour.

@@ -475,7 +475,7 @@ TEST(Report, FailuresEndTheDocumentOnce) {
     }
 }
 
-TEST(Report, AreaModeShowsThePointsOfCompleteEyes) {
+TEST(Report, AreaModeFillsTheCellsOfCompleteEyes) {
     MessagesGuard g;
     Fixture f;
     f.snap.osComplete = 0;
@@ -485,10 +485,14 @@ TEST(Report, AreaModeShowsThePointsOfCompleteEyes) {
         RecordingPrinter p;
         PrintReport(p, {false, colour}, f.snap, f.patient, f.sets);
         ASSERT_EQ(p.docs.size(), 1u);
-        const auto sq = squares(*p.docs[0], 18);
-        ASSERT_FALSE(sq.empty());
-        EXPECT_EQ(sq[0].args[0], reportLayout().PrintChartOD.centreX + 87 - 18) << "only the complete OD";
-        EXPECT_EQ(sq[0].state.brushColor, colour ? plat::kYellow : plat::kBlack);
+        const auto cells = p.docs[0]->opsNamed("polygon");
+        ASSERT_EQ(cells.size(), 1u) << "one graded point of the complete OD, none of OS";
+        EXPECT_TRUE(squares(*p.docs[0], 18).empty()) << "no point squares in area mode";
+        if (colour) {
+            EXPECT_EQ(cells[0].state.brushColor, plat::kYellow);
+        } else {
+            EXPECT_NE(cells[0].state.brushColor, plat::kYellow) << "grey tones";
+        }
     }
 }
 
