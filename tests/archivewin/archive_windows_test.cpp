@@ -487,6 +487,9 @@ TEST_P(ArchiveWindows, DeletingAStoredExaminationTakesItsRowsAndNothingElse) {
     SavedExam keep(db->source, "Иванов", 2, "2026-03-01T10:00:00");
     SavedExam gone(db->source, "Иванов", 1, "2026-03-02T11:30:00");
     SavedExam other(db->source, "Петров", 3, "2026-03-02T12:00:00");
+    // Another record naming the same right-eye row: that row must outlive the deletion.
+    db->exec("insert into LorvaneRecord (LORVANENAM, SAVEDATA, RECORDOD, RECORDOS, ISDELETED) values (?, ?, ?, ?, ?)",
+             {other.keys.patient, "shared", gone.keys.od, other.keys.os, false});
     arc->show();
     openPatient("Иванов", [&] {
         ASSERT_EQ(data->rows().size(), 2u);
@@ -501,10 +504,11 @@ TEST_P(ArchiveWindows, DeletingAStoredExaminationTakesItsRowsAndNothingElse) {
         EXPECT_EQ(data->rows()[0].recordOD.toLongLong(), keep.keys.od);
         EXPECT_EQ(data->chartImage(kEyeOD).pixel(data->ArchivePointPositionsOD[1].x, data->ArchivePointPositionsOD[1].y),
                   before) << "the charts keep the deleted examination";
-        EXPECT_EQ(db->count("LorvaneRecord"), 2);
-        EXPECT_EQ(db->count("LorvaneDataOD where RECORDOD=?", {gone.keys.od}), 0);
+        EXPECT_EQ(db->count("LorvaneRecord"), 3);
         EXPECT_EQ(db->count("LorvaneDataOS where RECORDOS=?", {gone.keys.os}), 0);
-        EXPECT_EQ(db->count("LorvaneDataOD"), 2);
+        EXPECT_EQ(db->count("LorvaneDataOD where RECORDOD=?", {gone.keys.od}), 1) << "still named by another record";
+        EXPECT_EQ(db->count("LorvaneDataOD"), 3);
+        EXPECT_EQ(db->count("LorvaneDataOS"), 2);
         EXPECT_EQ(db->count("LorvaneName"), 2);
 
         // A failure half-way takes nothing: the record row stays.
@@ -512,8 +516,8 @@ TEST_P(ArchiveWindows, DeletingAStoredExaminationTakesItsRowsAndNothingElse) {
         data->setCurrentRow(0);
         data->SpeedButton1Click();
         EXPECT_EQ(msgs.texts(), QStringList{"Ошибка записи в базу"});
-        EXPECT_EQ(db->count("LorvaneRecord"), 2);
-        EXPECT_EQ(db->count("LorvaneDataOD"), 2);
+        EXPECT_EQ(db->count("LorvaneRecord"), 3);
+        EXPECT_EQ(db->count("LorvaneDataOD"), 3);
         EXPECT_EQ(data->rows().size(), 1u);
         db->exec("alter table LorvaneDataOSx rename to LorvaneDataOS");
 
