@@ -88,7 +88,7 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int w = 0, int
 
 // ---------------------------------------------------------------- surname search
 
-bool surnameMatches(const QString& surname, const QString& typed) {
+QRegularExpression surnamePattern(const QString& typed) {
     QString rx = QStringLiteral("^");
     for (QChar c : typed.toCaseFolded()) {
         if (c == u'%')
@@ -98,8 +98,15 @@ bool surnameMatches(const QString& surname, const QString& typed) {
         else
             rx += QRegularExpression::escape(QString(c));
     }
-    const QRegularExpression re(rx, QRegularExpression::DotMatchesEverythingOption);
-    return re.match(surname.toCaseFolded()).hasMatch();
+    return QRegularExpression(rx, QRegularExpression::DotMatchesEverythingOption);
+}
+
+bool surnameMatches(const QString& surname, const QRegularExpression& pattern) {
+    return pattern.match(surname.toCaseFolded()).hasMatch();
+}
+
+bool surnameMatches(const QString& surname, const QString& typed) {
+    return surnameMatches(surname, surnamePattern(typed));
 }
 
 // ---------------------------------------------------------------- patient list
@@ -232,10 +239,11 @@ bool TFormArc::runList(const QString& typed, bool ordered) {
         fillGrid(-1);
         return false;
     }
+    const QRegularExpression pattern = surnamePattern(typed);
     while (q.next()) {
         PatientListRow r{q.value("LORVANENAM"), q.value("FAMILY"),   q.value("FIRSTNAME"), q.value("LASTNAME"),
                          q.value("SEX"),        q.value("BIRTHDAY"), q.value("NUMBERCART")};
-        if (!typed.isEmpty() && !surnameMatches(cellText(r.family), typed)) continue;
+        if (!typed.isEmpty() && !surnameMatches(cellText(r.family), pattern)) continue;
         rows_.push_back(std::move(r));
     }
     fillGrid(0);

@@ -5,6 +5,7 @@
 // its activation until it closes.
 #include <QDialog>
 #include <QImage>
+#include <QRegularExpression>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -42,6 +43,8 @@ struct ChosenPatient {
 
 // The surname search: does the surname match the typed text followed by "%", as a LIKE pattern
 // ("%" any run of characters, "_" one character), letter case ignored, Cyrillic included.
+QRegularExpression surnamePattern(const QString& typed);
+bool surnameMatches(const QString& surname, const QRegularExpression& pattern);
 bool surnameMatches(const QString& surname, const QString& typed);
 
 class TFormArc : public QDialog {
