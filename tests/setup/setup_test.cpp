@@ -305,8 +305,11 @@ TEST_F(SetupTest, AReinstallKeepsTheArchive) {
     TForm1 w({dist, prog});
     w.SpeedButton1->click();
     EXPECT_EQ(readAll(prog + "/Data/Lorvane.db"), QByteArray("the clinic's examinations"));
-    for (const QString& n : QDir(dist + "/Data").entryList(QDir::Files))
-        if (n != "Lorvane.db") EXPECT_TRUE(QFileInfo::exists(prog + "/Data/" + n)) << n.toStdString();
+    for (const QString& n : QDir(dist + "/Data").entryList(QDir::Files)) {
+        if (n != "Lorvane.db") {
+            EXPECT_TRUE(QFileInfo::exists(prog + "/Data/" + n)) << n.toStdString();
+        }
+    }
 }
 
 TEST_F(SetupTest, InstallWithoutWorkFolderAndRefusedDataSource) {
