@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -130,13 +128,20 @@ void writePortFile(const QString& programFolder, const QByteArray& bytes) {
 QString desktopFolder() {
     const QString home = qEnvironmentVariable("HOME");
     if (home.isEmpty()) return {};
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-user-dir"));
-    if (!tool.isEmpty()) {
-        QProcess p;
-        p.start(tool, {QStringLiteral("DESKTOP")});
-        if (p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
-            const QString dir = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-            if (QDir::isAbsolutePath(dir)) return QDir::cleanPath(dir);
+    // The desktop as the user's folder settings name it (XDG_DESKTOP_DIR in user-dirs.dirs, a
+    // shell-quoted path that may start with $HOME), else ~/Desktop.
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty()) config = home + QStringLiteral("/.config");
+    QFile f(config + QStringLiteral("/user-dirs.dirs"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (!line.startsWith(QStringLiteral("XDG_DESKTOP_DIR="))) continue;
+            QString value = line.mid(int(sizeof("XDG_DESKTOP_DIR=")) - 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2);
+            if (value.startsWith(QStringLiteral("$HOME"))) value = home + value.mid(5);
+            if (QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
         }
     }
     return home + QStringLiteral("/Desktop");

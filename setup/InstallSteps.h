@@ -54,7 +54,8 @@ QByteArray portFileBytes(int portItem, int spinValue);
 // NumberComPort.cfg and its backup NumberComPort.cpy, the same bytes.
 void writePortFile(const QString& programFolder, const QByteArray& bytes);
 
-// The operator's desktop folder: xdg-user-dir's answer, else ~/Desktop; empty when there is no home.
+// The operator's desktop folder: XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop; empty when there
+// is no home.
 QString desktopFolder();
 // The freedesktop entry that starts the program in its folder (UTF-8, as such entries are).
 QByteArray desktopEntry(const QString& programFolder);

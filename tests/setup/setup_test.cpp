@@ -245,6 +245,7 @@ TEST_F(SetupTest, ShortcutEntryAndDesktopFolder) {
     EXPECT_TRUE(entry.contains("Exec=\"/opt/Лор вейн \\\\$1 %%u \\\\\"q\\\\\" a\\\\\\\\b/lorvane\"\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("Path=/opt/Лор вейн $1 %u \"q\" a\\\\b\n")) << entry.toStdString();
 
+    unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(desktopFolder(), home + "/Desktop");
     QDir().mkpath(home + "/.config");
     writeBytes(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n");
