@@ -216,6 +216,7 @@ void TFormCreateMeasurment::FormActivate() {
     resize(w + kPanelWidth + 20, h + 30);
     Panel1->move(width() - kPanelWidth - 8, 8);
     Panel2->move(width() - kPanelWidth - 8, height() - kPanel2Height - 8);
+    centreOnMain(*this);
 
     RadioGroup2->setItemIndex(records().State.deviceType != 0 ? kGenFull : kGenShort);
     RadioGroup1->setItemIndex(-1);

@@ -47,14 +47,14 @@ QPushButton* flatButton(QWidget* parent, const QString& caption, int x, int y, i
     return b;
 }
 
-// Centred on the main window, as the generator's child windows are.
+}  // namespace
+
+// Centred on the main window, as the generator and its child windows are.
 void centreOnMain(QWidget& w) {
     if (!FormMain) return;
     const QRect g = FormMain->frameGeometry();
     w.move(g.center() - QPoint(w.width() / 2, w.height() / 2));
 }
-
-}  // namespace
 
 // ---- the method lists ----------------------------------------------------------------------
 
@@ -78,8 +78,8 @@ MethodGrid::MethodGrid(QWidget* parent, const std::vector<Column>& columns) : co
 void MethodGrid::setRows(std::vector<MethodRow> rows) {
     rows_ = std::move(rows);
     table->setRowCount(int(rows_.size()));
-    QFont underlined = table->font();
-    underlined.setUnderline(true);
+    QFont cellFont = table->font();
+    cellFont.setUnderline(underlinedCells);
     for (int r = 0; r < int(rows_.size()); ++r) {
         const MethodRow& row = rows_[size_t(r)];
         for (int c = 0; c < int(columns_.size()); ++c) {
@@ -89,7 +89,7 @@ void MethodGrid::setRows(std::vector<MethodRow> rows) {
                                                                    : row.TYPEMEASUR;
             auto* item = new QTableWidgetItem(v.toString());
             item->setTextAlignment(Qt::AlignCenter);
-            item->setFont(underlined);
+            item->setFont(cellFont);
             table->setItem(r, c, item);
         }
     }
@@ -173,6 +173,7 @@ TFormColveMenu::TFormColveMenu(QWidget* parent) : QDialog(parent) {
     DBGridMenu = new MethodGrid(this, {{QStringLiteral("Название методики"), 264, QStringLiteral("NAME_MENU")},
                                        {QStringLiteral("Дата создания"), 94, QStringLiteral("CREATEDATE")}});
     DBGridMenu->table->setGeometry(239, 8, 400, 185);
+    DBGridMenu->underlinedCells = true;
     connect(DBGridMenu->table, &QTableWidget::cellDoubleClicked, this, [this] { DBGridMenuDblClick(); });
     SpeedButton2 = flatButton(this, QStringLiteral("Удалить"), 244, 199, 238, 22);
     SpeedButton1 = flatButton(this, QStringLiteral("Закрыть"), 244, 226, 238, 22);
@@ -460,7 +461,9 @@ void TFormMeasurmentDelete::FormDeactivate() {
 }
 
 void TFormMeasurmentDelete::SpeedButton1Click() {
-    if (!plat::askYesNo(QStringLiteral("Вы хотите удалить документ"), QStringLiteral("Предупреждение"))) return;
+    if (plat::messageBox(QStringLiteral("Вы хотите удалить документ"), QStringLiteral("Предупреждение"),
+                         plat::Buttons::YesNo, plat::Icon::None) != plat::Answer::Yes)
+        return;
     SoftDeleteMethod();
     DBGrid1->clear();
     accept();

@@ -28,6 +28,9 @@ class RadioGroup;
 namespace lv {
 
 // The method lists of the catalogue windows: the rows as read, shown in a table.
+// Places a window centred on the main window (left alone while there is none).
+void centreOnMain(QWidget& w);
+
 class MethodGrid {
 public:
     struct Column {
@@ -43,6 +46,7 @@ public:
     const MethodRow* current() const;
     void setCurrent(int row);
     QTableWidget* table;
+    bool underlinedCells = false;  // the method menu's list underlines its cells
 
 private:
     std::vector<Column> columns_;

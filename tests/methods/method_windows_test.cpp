@@ -454,3 +454,55 @@ TEST_F(Catalogue, RenderGeneratorToPng) {
 }
 
 }  // namespace
+
+// Only the method menu underlines its list's cells; the open and delete lists do not.
+TEST_F(Catalogue, OnlyTheMethodMenuUnderlinesItsListCells) {
+    lv::MethodToSave m;
+    m.name = "Макула";
+    ASSERT_TRUE(lv::saveMethod(*db, m));
+    lv::TFormColveMenu menu;
+    menu.DataSource = source;
+    menu.FormActivate();
+    gen->FormActivate();
+    ins->FormActivate();
+    del->FormActivate();
+    const struct {
+        const char* list;
+        lv::MethodGrid* grid;
+        bool underlined;
+    } cases[] = {{"method menu", menu.DBGridMenu, true}, {"open", ins->DBGrid1, false}, {"delete", del->DBGrid1, false}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.grid->table->rowCount(), 1) << c.list;
+        EXPECT_EQ(c.grid->table->item(0, 0)->font().underline(), c.underlined) << c.list;
+    }
+}
+
+// The delete confirmation carries no icon.
+TEST_F(Catalogue, TheDeleteConfirmationHasNoIcon) {
+    struct IconMessages : plat::ScriptedMessages {
+        std::vector<plat::Icon> icons;
+        plat::Answer message(const QString& t, const QString& c, plat::Buttons b, plat::Icon i) override {
+            icons.push_back(i);
+            return ScriptedMessages::message(t, c, b, i);
+        }
+    } box;
+    plat::setMessages(&box);
+    del->FormActivate();
+    del->SpeedButton1Click();
+    plat::setMessages(&msgs);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Вы хотите удалить документ");
+    EXPECT_EQ(box.icons[0], plat::Icon::None);
+}
+
+// The generator opens centred on the main window.
+TEST_F(Catalogue, TheGeneratorIsCentredOnTheMainWindow) {
+    auto main = std::make_unique<lv::TFormMain>();
+    main->setGeometry(100, 80, 1000, 760);
+    lv::FormMain = main.get();
+    gen->FormActivate();
+    lv::FormMain = nullptr;
+    const QPoint c = main->frameGeometry().center();
+    EXPECT_LE(std::abs(gen->x() + gen->width() / 2 - c.x()), 1);
+    EXPECT_LE(std::abs(gen->y() + gen->height() / 2 - c.y()), 1);
+}
