@@ -462,7 +462,7 @@ void TFormMeasurmentDelete::FormDeactivate() {
 
 void TFormMeasurmentDelete::SpeedButton1Click() {
     if (plat::messageBox(QStringLiteral("Вы хотите удалить документ"), QStringLiteral("Предупреждение"),
-                         plat::Buttons::YesNo, plat::Icon::None) != plat::Answer::Yes)
+                         plat::Buttons::OkCancel, plat::Icon::None) != plat::Answer::Ok)
         return;
     SoftDeleteMethod();
     DBGrid1->clear();

@@ -31,6 +31,14 @@ public:
             box.exec();
             return box.clickedButton() == yes ? Answer::Yes : Answer::No;
         }
+        if (buttons == Buttons::OkCancel) {
+            QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+            box.setDefaultButton(ok);
+            box.setEscapeButton(cancel);
+            box.exec();
+            return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
+        }
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.exec();
         return Answer::Ok;
@@ -47,7 +55,8 @@ public:
         std::fprintf(stderr, "message: %s%s%s\n", caption.isEmpty() ? "" : qPrintable(caption), caption.isEmpty() ? "" : ": ",
                      qPrintable(text));
         std::fflush(stderr);
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        if (buttons == Buttons::YesNo) return Answer::No;
+        return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
     }
     int execModal(QDialog& dialog) override {
         std::fprintf(stderr, "window: %s\n", qPrintable(dialog.windowTitle()));
@@ -101,10 +110,13 @@ int execModal(QDialog& dialog) { return messages().execModal(dialog); }
 Answer ScriptedMessages::message(const QString& text, const QString& caption, Buttons buttons, Icon) {
     shown.push_back({text, caption, buttons});
     if (buttons == Buttons::Ok) return Answer::Ok;
-    if (answers.empty()) return Answer::No;
+    const bool okCancel = buttons == Buttons::OkCancel;
+    if (answers.empty()) return okCancel ? Answer::Cancel : Answer::No;
     Answer a = answers.front();
     answers.erase(answers.begin());
-    return a == Answer::Yes ? Answer::Yes : Answer::No;
+    const bool yes = a == Answer::Yes || a == Answer::Ok;
+    if (okCancel) return yes ? Answer::Ok : Answer::Cancel;
+    return yes ? Answer::Yes : Answer::No;
 }
 
 int ScriptedMessages::execModal(QDialog& dialog) {

@@ -10,8 +10,8 @@ class QWidget;
 
 namespace plat {
 
-enum class Buttons { Ok, YesNo };
-enum class Answer { Ok, Yes, No };
+enum class Buttons { Ok, YesNo, OkCancel };
+enum class Answer { Ok, Yes, No, Cancel };
 enum class Icon { None, Information, Warning, Error, Question };
 
 class MessageService {
@@ -38,8 +38,9 @@ int execModal(QDialog& dialog);
 // A line on standard error when LORVANE_TRACE is set, for a maintainer following a run.
 void trace(const QString& what);
 
-// Test service: records every message; answers Yes/No boxes from a queue (No when it is empty)
-// and modal windows through a handler (rejected when none).
+// Test service: records every message; answers Yes/No boxes from a queue (No when it is empty),
+// OK/Cancel boxes from the same queue (Yes or Ok is OK; Cancel when it is empty) and modal windows
+// through a handler (rejected when none).
 class ScriptedMessages : public MessageService {
 public:
     struct Shown {

@@ -493,6 +493,7 @@ TEST_F(Catalogue, TheDeleteConfirmationHasNoIcon) {
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Вы хотите удалить документ");
     EXPECT_EQ(box.icons[0], plat::Icon::None);
+    EXPECT_EQ(box.shown[0].buttons, plat::Buttons::OkCancel);
 }
 
 // The generator opens centred on the main window.

@@ -93,6 +93,10 @@ TEST(Messages, ScriptedAnswersAndYesNoDefaultsToNo) {
     EXPECT_EQ(m.texts(), (QStringList{QStringLiteral("Не определён порт"), QStringLiteral("Продолжить?"),
                                       QStringLiteral("Ещё?")}));
     EXPECT_EQ(m.shown[1].buttons, plat::Buttons::YesNo);
+    m.answers = {plat::Answer::Ok};
+    EXPECT_EQ(plat::messageBox(QStringLiteral("Удалить?"), QString(), plat::Buttons::OkCancel), plat::Answer::Ok);
+    EXPECT_EQ(plat::messageBox(QStringLiteral("Удалить?"), QString(), plat::Buttons::OkCancel), plat::Answer::Cancel)
+        << "nothing scripted: Cancel, as Esc";
     plat::setMessages(nullptr);
 }
 
