@@ -54,9 +54,12 @@ void SystemReportPrinter::endJob() {
 // ---- PdfReportPrinter ----
 
 PdfReportPrinter::PdfReportPrinter(const QString& path, int dpi)
+    : PdfReportPrinter(path, dpi, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0))) {}
+
+PdfReportPrinter::PdfReportPrinter(const QString& path, int dpi, const QPageLayout& layout)
     : path_(path), writer_(std::make_unique<QPdfWriter>(path)) {
     writer_->setResolution(dpi);
-    writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer_->setPageLayout(layout);
     writer_->setCreator(QStringLiteral("Lorvane"));
 }
 
@@ -116,8 +119,11 @@ QPrinter& reportQPrinter() {
 
 std::unique_ptr<ReportPrinter> ReportPrinterAsChosen() {
     QPrinter& printer = reportQPrinter();
+    // Paper, orientation and margins stay as the dialog left them, so the file's page width is the
+    // one the printer reports.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return std::make_unique<PdfReportPrinter>(printer.outputFileName(), printer.resolution());
+        return std::make_unique<PdfReportPrinter>(printer.outputFileName(), printer.resolution(),
+                                                  printer.pageLayout());
     return std::make_unique<SystemReportPrinter>(printer);
 }
 

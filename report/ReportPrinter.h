@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class QPageLayout;
 class QPrinter;
 class QPdfWriter;
 class QWidget;
@@ -55,7 +56,9 @@ private:
 // is written by finish() or when the printer is destroyed.
 class PdfReportPrinter : public ReportPrinter {
 public:
+    // A4 portrait without margins, or the page as the print dialog set it up.
     explicit PdfReportPrinter(const QString& path, int dpi = 600);
+    PdfReportPrinter(const QString& path, int dpi, const QPageLayout& layout);
     ~PdfReportPrinter() override;
 
     void beginJob() override;

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -634,6 +636,32 @@ TEST(PrintButton, DialogChoosesThePrinter) {
     ASSERT_NE(dynamic_cast<PdfReportPrinter*>(p.get()), nullptr);
     EXPECT_EQ(static_cast<PdfReportPrinter&>(*p).path(), path);
     EXPECT_NE(dynamic_cast<PdfReportPrinter*>(ReportPrinterAsChosen().get()), nullptr) << "kept as last chosen";
+
+    // The file gets the paper, orientation and margins of the dialog, so its page width is the
+    // printer's.
+    QPrinter& chosen = reportQPrinter();
+    const QPageLayout before = chosen.pageLayout();
+    chosen.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                     QPageLayout::Millimeter));
+    {
+        std::unique_ptr<ReportPrinter> file = ReportPrinterAsChosen();
+        EXPECT_EQ(file->pageWidth(), chosen.width());
+        EXPECT_GT(file->pageWidth(), chosen.height()) << "landscape";
+        MessagesGuard m;
+        Fixture f;
+        f.sets.ResultsOD[78] = graded(1);
+        PrintReport(*file, {}, f.snap, f.patient, f.sets);
+        EXPECT_EQ(reportLayout().PrintChartOD.radius, chosen.width() / 5);
+    }
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!pdfinfo.isEmpty()) {
+        QProcess info;
+        info.start(pdfinfo, {path});
+        ASSERT_TRUE(info.waitForFinished(20000));
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 4[12]\\d"))) << out.toStdString();
+    }
+    chosen.setPageLayout(before);
     reportQPrinter().setOutputFileName(QString());
     reportQPrinter().setOutputFormat(QPrinter::NativeFormat);
 }
