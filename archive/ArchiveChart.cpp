@@ -6,6 +6,17 @@
 
 namespace lv {
 
+namespace {
+
+// A figure with two decimals in the system's decimal separator and never a group separator.
+QString twoDecimals(double v) {
+    QLocale loc;
+    loc.setNumberOptions(loc.numberOptions() | QLocale::OmitGroupSeparator);
+    return loc.toString(v, 'f', 2).rightJustified(4);
+}
+
+}  // namespace
+
 ChartGeometry computeArchiveChartGeometry(int width, int height) {
     return centredChartGeometry(width, height, 24, 0);
 }
@@ -65,7 +76,7 @@ GradationTexts gradationTexts(const GradationCounts& counts) {
     for (int k = 0; k < 4; ++k) {
         t.counts[k] = QString::number(counts[k]).rightJustified(3);
         if (counts[k] > 0)
-            t.percents[k] = QLocale().toString(double(counts[k]) / total * 100.0, 'f', 2).rightJustified(4);
+            t.percents[k] = twoDecimals(double(counts[k]) / total * 100.0);
     }
     return t;
 }
@@ -76,7 +87,7 @@ QString archiveLevelText(int value) {
 
 QString archiveReliabilityText(int losses, int checks) {
     if (checks <= 0) return QString();
-    return QLocale().toString(double(losses) / checks * 100.0, 'f', 2).rightJustified(4);
+    return twoDecimals(double(losses) / checks * 100.0);
 }
 
 }  // namespace lv

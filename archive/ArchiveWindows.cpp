@@ -58,6 +58,8 @@ QTableWidget* makeGrid(QWidget* parent, const QStringList& titles, const std::ve
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setDefaultSectionSize(18);
     g->verticalHeader()->hide();
+    // A selected row must not turn the titles bold: only the titles set bold are.
+    g->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < titles.size(); ++c) {
         auto* h = new QTableWidgetItem(titles[c]);
         h->setTextAlignment(Qt::AlignCenter);
@@ -364,6 +366,7 @@ TFormPatientData::TFormPatientData(QWidget* parent) : QDialog(parent) {
     DBGrid1 = makeGrid(date, {QStringLiteral("Дата сохранения")}, {115});
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setGeometry(4, 4, 159, 190);
+    // The save date must show whole; 115 pixels do not hold it in every system font.
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { DBGrid1DblClick(); });
     int y = 202;

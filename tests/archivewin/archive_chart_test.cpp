@@ -3,6 +3,8 @@
 
 #include "archive/ArchiveChart.h"
 
+#include <QLocale>
+
 namespace {
 
 using namespace lv;
@@ -112,6 +114,15 @@ TEST(ArchiveChart, LegendAndReliabilityTexts) {
     EXPECT_EQ(archiveReliabilityText(3, 12), "25.00");
     EXPECT_EQ(archiveReliabilityText(3, 0), "");
     EXPECT_EQ(archiveReliabilityText(0, 9), "0.00");
+    // Two decimals in the system's separator and never a group separator, as "%4.2f" writes them.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(archiveReliabilityText(255, 1), "25500.00");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(archiveReliabilityText(3, 12), "25,00");
+    EXPECT_EQ(archiveReliabilityText(200, 1), "20000,00");
+    EXPECT_EQ(gradationTexts({1, 2, 0, 0}).percents[0], "33,33");
+    QLocale::setDefault(before);
     EXPECT_EQ(archiveLevelText(7), "  7");
     EXPECT_EQ(archiveLevelText(0), "");
 }

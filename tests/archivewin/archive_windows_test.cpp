@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,6 +273,9 @@ TEST_P(ArchiveWindows, DoubleClickHandsThePatientOverAndKeepsTheFilteredList) {
     arc->show();
     arc->FindFamily->setText("ив");
     ASSERT_EQ(surnames().size(), 2);
+    // The titles: the first three bold, the last plain, also while a row is selected.
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(arc->DBGrid1->horizontalHeaderItem(c)->font().bold(), c < 3) << c;
+    EXPECT_FALSE(arc->DBGrid1->horizontalHeader()->highlightSections());
     bool shown = false;
     openPatient("Иванова", [&] {
         shown = true;
@@ -344,6 +348,7 @@ TEST_P(ArchiveWindows, StoredExaminationIsDecodedDrawnAndReadyToPrint) {
     records().Data.ResultsOD.fill(PointResult{1, 1, 0, 3, 0, 0, 0, 2000});  // a live eye examined
     openPatient("Иванов", [&] {
         ASSERT_EQ(data->rows().size(), 2u);
+        EXPECT_FALSE(data->DBGrid1->horizontalHeader()->highlightSections());
         EXPECT_FALSE(data->SpeedButtonPrint->isEnabled()) << "nothing of this patient loaded yet";
         data->setCurrentRow(1);
         data->DBGrid1DblClick();
@@ -563,6 +568,11 @@ TEST(DateWindow, EveryShowingStartsOnTodayAndEveryWayOutCloses) {
     for (int way = 0; way < 3; ++way) {
         w.show();
         EXPECT_EQ(w.MonthCalendar1->selectedDate(), QDate::currentDate());
+        if (way == 0) {
+            const QString dir = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/renders";
+            QDir().mkpath(dir);
+            w.grab().save(dir + "/date-window.png");
+        }
         w.MonthCalendar1->setSelectedDate(QDate::currentDate().addDays(-40));
         if (way == 0) w.SpeedButton1->click();
         if (way == 1) w.MonthCalendar1DblClick();
