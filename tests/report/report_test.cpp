@@ -3,6 +3,8 @@
 // the print buttons' snapshot, and both pages into a PDF file.
 #include "report/Report.h"
 
+#include "report/AreaMap.h"
+
 #include "platform/Dialogs.h"
 
 #include <QDir>
@@ -370,6 +372,48 @@ TEST(Report, LegendBlockFigures) {
     }
 }
 
+TEST(Report, LegendRowsLeftEmptyOrChosenByTheRecord) {
+    struct Case {
+        int32_t year;
+        const char* sex;
+        const char* sexRow;
+        uint8_t level, fluct;
+    } cases[] = {
+        {0, "", "ЖЕНСКИЙ", 0, 0}, {-3, "Ж", "ЖЕНСКИЙ", 0, 0}, {1950, "М", "МУЖСКОЙ", 0, 0}, {1950, "м", "ЖЕНСКИЙ", 3, 0},
+    };
+    for (const Case& k : cases) {
+        MessagesGuard g;
+        Fixture f;
+        f.sets.ResultsOS[3] = graded(1);
+        f.patient.birthYear = k.year;
+        f.patient.sex = QString::fromUtf8(k.sex);
+        f.snap.startLevelOS = k.level;
+        RecordingPrinter p;
+        PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
+        ASSERT_EQ(p.docs.size(), 1u);
+        const plat::RecordingCanvas& c = *p.docs[0];
+        const MeridianAnchors& a = reportLayout().LegendAnchorsOS;
+        plat::RecordingCanvas m(4800, 100);
+        m.setFontSize(8);
+        const int h = m.textHeight(QStringLiteral("ОS"));
+        // The patient block: rows 9, 12 and 13 of an empty field stay empty, the others keep theirs.
+        for (const Op& op : c.opsNamed("textOut")) {
+            if (op.args[0] != a.legendLeft || op.args[1] < a.legendTop + 8 * h) continue;
+            const int row = (op.args[1] - a.legendTop) / h;
+            EXPECT_TRUE(row == 8 || row == 10 || row == 11 || (row == 9 && k.year > 0)) << row << " " << k.year;
+        }
+        EXPECT_EQ(textsOf(c, QString::fromUtf8(k.sexRow)).size(), 2u) << k.sex;
+        EXPECT_EQ(textsOf(c, QStringLiteral("1950")).size(), k.year > 0 ? 1u : 0u);
+        // No fluctuation box; the start-level circle only for a level above 0, with the thin pen.
+        for (const Op& op : c.opsNamed("rectangle")) EXPECT_NE(op.state.penWidth, 8);
+        const auto e = c.opsNamed("ellipse");
+        ASSERT_EQ(e.size(), k.level ? 27u : 26u) << "two frames of 13 circles";
+        if (k.level) {
+            EXPECT_EQ(e.back().state.penWidth, 1);
+        }
+    }
+}
+
 TEST(Report, PositionsLeftOutByDeviceType) {
     // Full device: upper slots 50..77, lower 53..77; short: the mirrored tables of the two eyes.
     EXPECT_TRUE(ExcludedFromReport(kDeviceFull, kEyeOD, pointIndex(0, 51)));
@@ -496,6 +540,34 @@ TEST(Report, AreaModeFillsTheCellsOfCompleteEyes) {
             EXPECT_NE(cells[0].state.brushColor, plat::kYellow) << "grey tones";
         }
     }
+}
+
+// Area mode takes the cells of the snapshot's device type: the small layout on the short device.
+TEST(Report, AreaModeLayoutFollowsTheDeviceType) {
+    MessagesGuard g;
+    std::vector<std::vector<int>> drawn[2];
+    for (uint8_t device : {kDeviceShort, kDeviceFull}) {
+        Fixture f;
+        f.snap.deviceType = device;
+        f.snap.osComplete = 0;
+        // The right eye's outer slots on its wide side, kept by both devices' prints.
+        for (int q : {1, 2})
+            for (int p = 30; p <= 48; ++p) f.sets.ResultsOD[pointIndex(q, p)] = graded(2);
+        RecordingPrinter p;
+        PrintReport(p, {false, true}, f.snap, f.patient, f.sets);
+        ASSERT_EQ(p.docs.size(), 1u);
+        for (const Op& op : p.docs[0]->opsNamed("polygon")) drawn[device].push_back(op.args);
+
+        ResultSet shown = f.sets.ResultsOD;
+        ClearExcludedPositions(device, shown, f.sets.ResultsOS);
+        plat::RecordingCanvas expect(4800, 6800);
+        ASSERT_TRUE(DrawAreaMap(expect, reportLayout().PrintChartOD, shown, kEyeOD, device, 0));
+        std::vector<std::vector<int>> want;
+        for (const Op& op : expect.opsNamed("polygon")) want.push_back(op.args);
+        EXPECT_FALSE(want.empty());
+        EXPECT_EQ(drawn[device], want) << int(device);
+    }
+    EXPECT_NE(drawn[kDeviceShort], drawn[kDeviceFull]) << "the layouts differ towards the outline";
 }
 
 TEST(PrintButton, SnapshotFromStoredSetsLeavesTheRunningExaminationAlone) {
