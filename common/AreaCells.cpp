@@ -301,9 +301,9 @@ const AreaCellTable& areaCellTable(AreaDisplay display, uint8_t eye) {
     return eye == kEyeOD ? t.printOD : t.printOS;
 }
 
-CellRadii cellRadiiFromRingDiameters(const ChartGeometry& g) {
-    CellRadii out;
-    for (int k = 0; k < kRings; ++k) out.r[kCellR0 + k] = static_cast<float>(g.rings[k].diameter * 0.5);
+namespace {
+// The radii halfway between two rings, from the ring radii already in place.
+void fillBetweenRingRadii(CellRadii& out) {
     auto mid = [&](int a, int b) {
         return static_cast<float>((static_cast<double>(out.r[a]) + out.r[b]) * 0.5);
     };
@@ -316,6 +316,13 @@ CellRadii cellRadiiFromRingDiameters(const ChartGeometry& g) {
     out.r[kCellB11_12] = mid(11, 12);
     out.r[kCellB9_10] = mid(9, 10);
     out.r[kCellB8_9] = mid(8, 9);
+}
+}  // namespace
+
+CellRadii cellRadiiFromRingDiameters(const ChartGeometry& g) {
+    CellRadii out;
+    for (int k = 0; k < kRings; ++k) out.r[kCellR0 + k] = static_cast<float>(g.rings[k].diameter * 0.5);
+    fillBetweenRingRadii(out);
     return out;
 }
 
@@ -324,18 +331,7 @@ CellRadii cellRadiiFromScale(int chartRadius) {
     const float s = static_cast<float>(static_cast<float>(2 * chartRadius - 4) * 0.5);
     for (int k = 0; k < kRings; ++k)
         out.r[kCellR0 + k] = static_cast<float>(static_cast<double>(s) * RadiusTable[k]);
-    auto mid = [&](int a, int b) {
-        return static_cast<float>((static_cast<double>(out.r[a]) + out.r[b]) * 0.5);
-    };
-    out.r[kCellB20_21] = mid(20, 21);
-    out.r[kCellB19_20] = mid(19, 20);
-    out.r[kCellB18_19] = mid(18, 19);
-    out.r[kCellB14_16] = mid(14, 16);
-    out.r[kCellB13_14] = mid(13, 14);
-    out.r[kCellB12_13] = mid(12, 13);
-    out.r[kCellB11_12] = mid(11, 12);
-    out.r[kCellB9_10] = mid(9, 10);
-    out.r[kCellB8_9] = mid(8, 9);
+    fillBetweenRingRadii(out);
     return out;
 }
 
