@@ -9,7 +9,7 @@
 
 #include "common/ExamState.h"
 #include "device/ComPort.h"
-#include "main/MainTimers.h"
+#include "common/MainTimers.h"
 
 namespace lv {
 

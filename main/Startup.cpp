@@ -2,12 +2,13 @@
 
 #include <exception>
 
-#include "archive/ArchiveWindows.h"
-#include "device/FormSizePoint.h"
-#include "device/FormTestLorvane.h"
-#include "main/FormMain.h"
-#include "main/SettingsWindows.h"
-#include "methods/MethodWindows.h"
+#include "archive/windows/ArchiveWindows.h"
+#include "device/windows/FormSizePoint.h"
+#include "device/windows/FormTestLorvane.h"
+#include "main/windows/FormMain.h"
+#include "main/windows/SettingsWindows.h"
+#include "methods/windows/FormCreateMeasurment.h"
+#include "methods/windows/MethodWindows.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"

@@ -1,7 +1,7 @@
 #include "methods/MethodTables.h"
 
-#include "main/ArchiveSchema.h"
-#include "main/MethodPoints.h"
+#include "archive/ArchiveSchema.h"
+#include "methods/MethodPoints.h"
 #include "platform/Db.h"
 
 namespace lv {

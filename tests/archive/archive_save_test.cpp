@@ -1,8 +1,8 @@
 // Saving an examination on SQLite and on PostgreSQL: what is stored and read back, the patient
 // lookup, texts, failures at every step, the guard timers, and two workstations at once.
-#include "tests/archive/archive_env.h"
+#include "tests/support/archive_env.h"
 
-#include "main/ResultText.h"
+#include "archive/ResultText.h"
 #include "platform/Dialogs.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The stored form of one eye's results: tokens, length and pieces, the reader, and the points
 // that are never stored as examined.
-#include "main/ResultText.h"
+#include "archive/ResultText.h"
 
 #include <gtest/gtest.h>
 #include <set>

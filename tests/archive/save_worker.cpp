@@ -1,7 +1,7 @@
 // One workstation saving again and again: archive_save_worker DATA_SOURCE TAG COUNT.
 // Save i of worker T is for patient "ПациентT" "N<i%5>", its eyes commented "T-i-OD"/"T-i-OS"
 // and captioned "Ti", so the test can tell whose rows a record links.
-#include "tests/archive/archive_env.h"
+#include "tests/support/archive_env.h"
 
 #include "platform/Dialogs.h"
 

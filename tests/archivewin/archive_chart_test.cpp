@@ -1,7 +1,7 @@
 // The stored-examination charts: frame, point places, outline, mark and the legend texts.
 #include <gtest/gtest.h>
 
-#include "archive/ArchiveChart.h"
+#include "archive/windows/ArchiveChart.h"
 
 #include <QLocale>
 

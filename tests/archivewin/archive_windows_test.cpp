@@ -17,13 +17,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "archive/ArchiveWindows.h"
+#include "archive/windows/ArchiveWindows.h"
 #include "common/Records.h"
-#include "main/ArchiveSave.h"
-#include "main/ArchiveSchema.h"
-#include "main/FormMain.h"
-#include "main/MainTimers.h"
-#include "main/ResultText.h"
+#include "archive/ArchiveSave.h"
+#include "archive/ArchiveSchema.h"
+#include "main/windows/FormMain.h"
+#include "common/MainTimers.h"
+#include "archive/ResultText.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
 #include "report/Report.h"

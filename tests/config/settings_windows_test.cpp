@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "main/ConfigFiles.h"
-#include "main/FormMain.h"
-#include "main/SettingsWindows.h"
-#include "methods/MethodWindows.h"
+#include "main/config/ConfigFiles.h"
+#include "main/windows/FormMain.h"
+#include "main/windows/SettingsWindows.h"
+#include "methods/windows/MethodWindows.h"
 #include "platform/Dialogs.h"
 #include "platform/RadioGroup.h"
 

@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "device/FormSizePoint.h"
-#include "device/FormTestLorvane.h"
+#include "device/windows/FormSizePoint.h"
+#include "device/windows/FormTestLorvane.h"
 #include "device/TestLorvaneFile.h"
 #include "platform/RadioGroup.h"
 

@@ -13,10 +13,10 @@
 #include <set>
 
 #include "chart/ScreenChart.h"
-#include "main/ArchiveSave.h"
-#include "main/ArchiveSchema.h"
-#include "main/FormMain.h"
-#include "main/MethodButtons.h"
+#include "archive/ArchiveSave.h"
+#include "archive/ArchiveSchema.h"
+#include "main/windows/FormMain.h"
+#include "main/windows/MethodButtons.h"
 #include "platform/Db.h"
 #include "tests/support/PointText.h"
 #include "platform/Dialogs.h"

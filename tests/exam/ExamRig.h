@@ -11,9 +11,9 @@
 
 #include "common/ExamData.h"
 #include "common/ExamState.h"
-#include "main/ExamHost.h"
-#include "main/Examination.h"
-#include "main/MainTimers.h"
+#include "main/exam/ExamHost.h"
+#include "main/exam/Examination.h"
+#include "common/MainTimers.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"

@@ -8,9 +8,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "main/ConfigFiles.h"
-#include "main/FormMain.h"
-#include "main/SettingsWindows.h"
+#include "main/config/ConfigFiles.h"
+#include "main/windows/FormMain.h"
+#include "main/windows/SettingsWindows.h"
 #include "platform/RadioGroup.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"

@@ -7,11 +7,11 @@
 #include <set>
 
 #include "common/Records.h"
-#include "main/ArchiveSchema.h"
+#include "archive/ArchiveSchema.h"
 #include "methods/MethodTables.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
-#include "tests/archive/archive_env.h"
+#include "tests/support/archive_env.h"
 
 namespace lvtest {
 

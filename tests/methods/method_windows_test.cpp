@@ -7,11 +7,12 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-#include "main/ConfigFiles.h"
-#include "main/FormMain.h"
+#include "main/config/ConfigFiles.h"
+#include "main/windows/FormMain.h"
 #include <QToolButton>
-#include "methods/GeneratorImage.h"
-#include "methods/MethodWindows.h"
+#include "methods/windows/GeneratorImage.h"
+#include "methods/windows/FormCreateMeasurment.h"
+#include "methods/windows/MethodWindows.h"
 #include "platform/RadioGroup.h"
 #include "tests/methods/MethodsFixture.h"
 

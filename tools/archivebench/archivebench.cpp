@@ -6,10 +6,10 @@
 //    save), each with its own connection as the program does: median and 95th percentile.
 // 2. Fills the archive up to the given patients and examinations (full-size result texts), then
 //    times the existing-patient lookup (connection already open) for stored and unknown patients.
-#include "main/ArchiveSave.h"
-#include "main/ArchiveSchema.h"
-#include "main/MainTimers.h"
-#include "main/ResultText.h"
+#include "archive/ArchiveSave.h"
+#include "archive/ArchiveSchema.h"
+#include "common/MainTimers.h"
+#include "archive/ResultText.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
 

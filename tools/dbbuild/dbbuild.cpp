@@ -2,7 +2,7 @@
 //   lorvane-dbbuild --sqlite FILE   the embedded archive: an SQLite file (made when missing)
 //   lorvane-dbbuild --dsn NAME      any ODBC data source, e.g. a shared PostgreSQL archive
 // Tables that already exist are left as they are: running it on a live archive loses nothing.
-#include "main/ArchiveSchema.h"
+#include "archive/ArchiveSchema.h"
 #include "platform/Db.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // and an identical ".cpy" backup, the port file naming COM1, and short tones for the sound files.
 // Usage: lorvane-workdir <folder>
 #include "common/Cp1251.h"
-#include "main/ConfigFiles.h"
+#include "main/config/ConfigFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

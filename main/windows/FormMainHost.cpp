@@ -1,0 +1,177 @@
+// The main window as seen by the device link and the examination.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include "chart/ChartView.h"
+#include "chart/ScreenChart.h"
+#include "device/windows/FormTestLorvane.h"
+#include "archive/ArchiveSave.h"
+#include "main/exam/Examination.h"
+#include "methods/MethodPoints.h"
+#include "main/windows/FormMain.h"
+#include "platform/Dialogs.h"
+#include "platform/RadioGroup.h"
+
+namespace lv {
+
+namespace {
+// The stimulus durations of the items as designed; a shown user time replaces item 3's place.
+constexpr int kItemMs[5] = {100, 200, 500, 800, 3500};
+}  // namespace
+
+void TFormMain::NextStep() { Exam->NextStep(); }
+
+void TFormMain::FinishExamination() {
+    // Reached from the watchdog when the link is lost: the eye has been reset and stays incomplete.
+    Exam->FinishExamination(Examination::Ending::Incomplete);
+}
+
+void TFormMain::ResetCurrentEye() { Exam->ResetCurrentEye(); }
+
+bool TFormMain::userStimulusLayout() const {
+    // With the user item shown, " 0.8" is gone and " 10" stands fourth.
+    const QStringList items = RadioGroupStimuls->items();
+    return items.size() == 5 && items[3] == QStringLiteral(" 10");
+}
+
+int TFormMain::StimulusDurationMs() {
+    // Every item lasts the time it shows.
+    const int i = State.stimulusIndex;
+    if (userStimulusLayout()) {
+        if (i == 3) return 3500;
+        if (i == 4) return State.userTimeActive && State.userTimeMs > 200 ? State.userTimeMs : 3500;
+    }
+    return i >= 0 && i < 5 ? kItemMs[i] : 500;
+}
+
+int TFormMain::ResponseWindowMs() {
+    // The long window belongs to the 3500 ms item wherever it is shown.
+    return StimulusDurationMs() == 3500 ? 3500 : 2400;
+}
+
+void TFormMain::SetSpeedButtonEnabled(int number, bool enabled) {
+    auto* b = speedButton(number);
+    if (!b) return;
+    if (b->isEnabled() != enabled)
+        plat::trace(QStringLiteral("SpeedButton%1 %2").arg(number).arg(enabled ? "enabled" : "disabled"));
+    b->setEnabled(enabled);
+}
+
+void TFormMain::SetSpeedButtonVisible(int number, bool visible) {
+    if (auto* b = speedButton(number)) b->setVisible(visible);
+}
+
+void TFormMain::EnablePanels() {
+    for (QWidget* p : std::initializer_list<QWidget*>{PanelPerson, PanelRegim, PanelMeasurment, PanelLight, PanelEye,
+                                                      PanelStimuls, PanelCommand})
+        p->setEnabled(true);
+}
+
+void TFormMain::DisablePanels() {
+    for (QWidget* p : std::initializer_list<QWidget*>{PanelPerson, PanelRegim, PanelMeasurment, PanelLight, PanelEye,
+                                                      PanelStimuls, PanelCommand})
+        p->setEnabled(false);
+}
+
+void TFormMain::RedrawChart() { Chart->RedrawChart(); }
+void TFormMain::DrawPointMarkers(bool showResults) { Chart->DrawPointMarkers(showResults); }
+void TFormMain::DrawPointMarker(int index, int code) { Chart->DrawPointMarker(index, unsigned(code)); }
+
+void TFormMain::DrawEmptyChart() {
+    Chart->ClearChart();
+    Chart->ComputeChartGeometry();
+    Chart->ComputePointPositions();
+    Chart->DrawRings();
+    Chart->DrawMeridians();
+    Chart->canvas().setPenColor(plat::kBlack);
+    Chart->canvas().setBrushColor(plat::kWhite);
+    Chart->canvas().setBrushStyle(plat::BrushStyle::Solid);
+}
+
+bool TFormMain::TestWindowActive() { return FormTestLorvane && FormTestLorvane->isVisible(); }
+
+void TFormMain::SetTestIndicator(bool on) {
+    if (FormTestLorvane) FormTestLorvane->RadioButton1->setChecked(on);
+}
+
+void TFormMain::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) { Link.ShowStimulus(sector, point, level); }
+void TFormMain::LampOff() { Link.LampOff(); }
+void TFormMain::SendPoll() { Link.Poll(); }
+int TFormMain::LastReactionMs() const { return Link.LastReactionMs(); }
+
+bool TFormMain::BoxChecked(ModeBox box) const {
+    switch (box) {
+        case ModeBox::CheckBox6: return CheckBox6->isChecked();
+        case ModeBox::CheckBox12: return CheckBox12->isChecked();
+        case ModeBox::CheckBox13: return CheckBox13->isChecked();
+        case ModeBox::CheckBox14: return CheckBox14->isChecked();
+        case ModeBox::CheckBox15: return CheckBox15->isChecked();
+    }
+    return false;
+}
+
+int TFormMain::TrackBarBrightPosition() const { return TrackBarBright->value(); }
+void TFormMain::SetTrackBarBrightPosition(int position) { TrackBarBright->setValue(position); }
+
+void TFormMain::ShowButton(ExamButton button, bool on) {
+    QToolButton* b = button == ExamButton::SpeedButton1    ? SpeedButton1
+                     : button == ExamButton::SpeedButton11 ? SpeedButton11
+                     : button == ExamButton::SpeedButton12 ? SpeedButton12
+                                                           : SpeedButton13;
+    b->setEnabled(on);
+    b->setVisible(on);
+}
+
+bool TFormMain::ButtonEnabled(ExamButton button) const {
+    const QToolButton* b = button == ExamButton::SpeedButton1    ? SpeedButton1
+                           : button == ExamButton::SpeedButton11 ? SpeedButton11
+                           : button == ExamButton::SpeedButton12 ? SpeedButton12
+                                                                 : SpeedButton13;
+    return b->isEnabled();
+}
+
+bool TFormMain::Panel1Visible() const { return !Panel1->isHidden(); }
+
+void TFormMain::SetPanel1Visible(bool visible) {
+    Panel1->setVisible(visible);
+    if (visible) Panel1->raise();
+}
+
+void TFormMain::DrawMethodCaption() {
+    auto& c = Chart->canvas();
+    c.setFontColor(plat::kBlack);
+    c.setFontSize(12);
+    const int x = (Chart->width() - c.textWidth(State.currentMethodCaption)) / 2;
+    const int y = c.textHeight(QStringLiteral("П")) / 4;
+    c.textOut(x, y, State.currentMethodCaption);
+    Chart->imageChanged();
+}
+
+void TFormMain::DrawFinishTexts(const QString& reliability, const QString& level, bool show) {
+    auto& c = Chart->canvas();
+    c.setFontSize(20);
+    if (!show) return;
+    c.textOut(10, 50, reliability);
+    c.textOut(Chart->width() - 40, 50, level);
+    Chart->imageChanged();
+}
+
+void TFormMain::LoadMethodPoints() { lv::LoadMethodPoints(R, Save->dataSource()); }
+
+void TFormMain::ExaminationRunning(bool running) {
+    examActive_ = running;
+    // The eye just finished keeps the method it was examined with, whatever the other eye uses.
+    if (!running && (State.currentEye == kEyeOD ? State.odComplete : State.osComplete))
+        Save->rememberEyeMethod(State.currentEye);
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, SpeedButton18, SpeedButton3, SpeedButtonPrinting,
+                                                      SpeedButton10, SpeedButton20})
+        w->setEnabled(!running);
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton9, SpeedButton19})
+        w->setEnabled(!running && !saveGuardHidden_);
+}
+
+}  // namespace lv
