@@ -406,7 +406,7 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 
 #include "archive/ArchiveWindows.h"
 #include "report/Report.h"
-#include "report/ReportPrinter.h"
+#include "report/PrinterChoice.h"
 #include "main/SettingsWindows.h"
 #include "platform/Dialogs.h"
 
