@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 
+#include <QDir>
 #include <exception>
 
 namespace lv {
@@ -69,7 +70,8 @@ uint8_t ReactionClass(int16_t ms) {
 }
 
 void RegradeByReactionTime(ResultSet& results) {
-    for (PointResult& p : results) p.resultClass = ReactionClass(p.reactionTime);
+    for (PointResult& p : results)
+        if (p.resultClass != 0) p.resultClass = ReactionClass(p.reactionTime);
 }
 
 // ---- Page ----
@@ -199,7 +201,7 @@ bool ReportPage::printPointsMono(uint8_t eye) {
         const ResultSet& r = results(eye);
         const int u = L_.PointHalfSide;
         const int s = L_.SymbolInsetStep;
-        const int insets[5] = {0, 0, (3 * s) / 2, 3 * s, 5 * s};
+        const int insets[5] = {0, 0, (3 * s) / 2, 3 * s, 0};
         c_.setPenColor(plat::kBlack);
         c_.setPenWidth(1);
         for (int i = 0; i < kPoints; ++i) {
@@ -208,6 +210,9 @@ bool ReportPage::printPointsMono(uint8_t eye) {
             if (!printable(r[i], i)) continue;
             const PixelPoint p = L_.PrintPointPositions[i];
             c_.rectangle(p.x - u, p.y - u, p.x + u, p.y + u);
+            // Class 4 stays solid black, as in the legend: an inset would leave it a white centre
+            // as large as class 3's.
+            if (r[i].resultClass == 4) continue;
             const int b = insets[r[i].resultClass];
             c_.setBrushColor(plat::kWhite);
             c_.rectangle(p.x - u + b, p.y - u + b, p.x + u - b, p.y + u - b);
@@ -376,59 +381,123 @@ void EndPrintJob(ReportPrinter& printer) {
     }
 }
 
-void PrintReport(ReportPrinter& printer, const ReportOptions& options, const ExamState& snapshot,
-                 const PatientRecord& patient, const PrintResultSets& results) {
-    try {
-        printer.beginJob();
-        const int W = printer.pageWidth();
-        ReportLayout& L = reportLayout();
-        L.PointHalfSide = W / 256;
-        L.SymbolInsetStep = W / 1024;
-        if (L.SymbolInsetStep == 0) L.SymbolInsetStep = 1;
+namespace {
 
-        bool anyClass = false;
-        for (const ResultSet* r : {&results.ResultsOD, &results.ResultsOS})
-            for (const PointResult& p : *r) anyClass = anyClass || p.resultClass != 0;
-        if (!anyClass) {
-            plat::showMessage(report_msg::kNoPoints);
-            printer.endJob();
-            return;
-        }
-        if (snapshot.odComplete == 0 && snapshot.osComplete == 0) {
-            plat::showMessage(report_msg::kNotExamined);
-            printer.endJob();
-            return;
-        }
+enum class Stop : uint8_t { None, Refused, PageFailed, NotStarted, Error };
 
-        // The report's own copies: the snapshot stays as it was filled.
-        ResultSet od = results.ResultsOD;
-        ResultSet os = results.ResultsOS;
-        ClearExcludedPositions(snapshot.deviceType, od, os);
+Stop printPages(ReportPrinter& printer, const ReportOptions& options, const ExamState& snapshot,
+                const PatientRecord& patient, const PrintResultSets& results) {
+    printer.beginJob();
+    const int W = printer.pageWidth();
+    ReportLayout& L = reportLayout();
+    L.PointHalfSide = W / 256;
+    L.SymbolInsetStep = W / 1024;
+    if (L.SymbolInsetStep == 0) L.SymbolInsetStep = 1;
 
-        printer.canvas().setPenColor(plat::kBlack);
-        if (!ReportPage(printer.canvas(), W, options, snapshot, patient, od, os).print(kFieldsPage)) {
-            printer.endJob();
-            return;
-        }
-        if (snapshot.printReaction == 1) {
-            RegradeByReactionTime(od);
-            RegradeByReactionTime(os);
-            printer.endJob();
-            printer.beginJob();
-            if (!ReportPage(printer.canvas(), W, options, snapshot, patient, od, os).print(kReactionPage)) {
-                printer.endJob();
-                return;
-            }
-        }
+    bool anyClass = false;
+    for (const ResultSet* r : {&results.ResultsOD, &results.ResultsOS})
+        for (const PointResult& p : *r) anyClass = anyClass || p.resultClass != 0;
+    if (!anyClass) {
+        plat::showMessage(report_msg::kNoPoints);
         printer.endJob();
+        return Stop::Refused;
+    }
+    if (snapshot.odComplete == 0 && snapshot.osComplete == 0) {
+        plat::showMessage(report_msg::kNotExamined);
+        printer.endJob();
+        return Stop::Refused;
+    }
+
+    // The report's own copies: the snapshot stays as it was filled.
+    ResultSet od = results.ResultsOD;
+    ResultSet os = results.ResultsOS;
+    ClearExcludedPositions(snapshot.deviceType, od, os);
+
+    printer.canvas().setPenColor(plat::kBlack);
+    if (!ReportPage(printer.canvas(), W, options, snapshot, patient, od, os).print(kFieldsPage)) return Stop::PageFailed;
+    if (snapshot.printReaction == 1) {
+        RegradeByReactionTime(od);
+        RegradeByReactionTime(os);
+        printer.endJob();
+        printer.beginJob();
+        if (!ReportPage(printer.canvas(), W, options, snapshot, patient, od, os).print(kReactionPage))
+            return Stop::PageFailed;
+    }
+    printer.endJob();
+    return Stop::None;
+}
+
+QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool finished(ReportPrinter& printer) {
+    try {
+        return printer.finish();
     } catch (...) {
-        EndPrintJob(printer);
+        return false;
     }
 }
 
-void PrintReport(ReportPrinter& printer, const ReportOptions& options) {
+void showFailure(const ReportPrinter& printer, Stop stop) {
+    const QString file = printer.outputFile();
+    const bool notStarted = stop == Stop::NotStarted;
+    if (!file.isEmpty()) {
+        plat::showMessage((notStarted ? report_msg::kFileNotWritten : report_msg::kPrintFailedFile).arg(shownPath(file)));
+    } else if (!notStarted) {
+        plat::showMessage(report_msg::kPrintFailed);
+    } else {
+        const QString name = printer.printerName();
+        plat::showMessage(name.isEmpty() ? report_msg::kPrinterNotStarted : report_msg::kNamedPrinterNotStarted.arg(name));
+    }
+}
+
+}  // namespace
+
+ReportOutcome PrintReport(ReportPrinter& printer, const ReportOptions& options, const ExamState& snapshot,
+                          const PatientRecord& patient, const PrintResultSets& results) {
+    Stop stop = Stop::Error;
+    try {
+        stop = printPages(printer, options, snapshot, patient, results);
+    } catch (const PrintStartError&) {
+        stop = Stop::NotStarted;
+    } catch (...) {
+        stop = Stop::Error;
+    }
+    if (stop == Stop::None) {
+        if (!finished(printer)) {
+            showFailure(printer, Stop::NotStarted);
+            return ReportOutcome::Failed;
+        }
+        if (!printer.outputFile().isEmpty())
+            plat::showMessage(report_msg::kFileWritten.arg(shownPath(printer.outputFile())));
+        return ReportOutcome::Printed;
+    }
+    if (stop != Stop::Refused) {
+        try {
+            printer.abortJob();
+        } catch (...) {
+        }
+    }
+    finished(printer);
+    if (stop == Stop::Refused) return ReportOutcome::Refused;
+    showFailure(printer, stop);
+    return ReportOutcome::Failed;
+}
+
+ReportOutcome PrintReport(ReportPrinter& printer, const ReportOptions& options) {
     Records& r = records();
-    PrintReport(printer, options, r.PrintSnapshot, r.PrintPatient, printResults());
+    return PrintReport(printer, options, r.PrintSnapshot, r.PrintPatient, printResults());
+}
+
+void PrintOnChosenPrinter(const PrinterChooser& choose, const ReportOptions& options, const ExamState& snapshot,
+                          const PatientRecord& patient, const PrintResultSets& results) {
+    std::unique_ptr<ReportPrinter> printer;
+    try {
+        printer = choose();
+    } catch (...) {
+        plat::showMessage(report_msg::kPrintFailed);
+        return;
+    }
+    if (printer) PrintReport(*printer, options, snapshot, patient, results);
 }
 
 // ---- Print buttons ----
@@ -446,14 +515,7 @@ void FillPrintSnapshot(Records& r, PrintResultSets& print, const QDateTime& now)
 void PrintButtonClick(Records& r, const ReportOptions& options, const QDateTime& now,
                       const PrinterChooser& choosePrinter) {
     FillPrintSnapshot(r, printResults(), now);
-    std::unique_ptr<ReportPrinter> printer;
-    try {
-        printer = choosePrinter();
-        if (!printer) return;
-        PrintReport(*printer, options, r.PrintSnapshot, r.PrintPatient, printResults());
-    } catch (...) {
-        if (printer) EndPrintJob(*printer);
-    }
+    PrintOnChosenPrinter(choosePrinter, options, r.PrintSnapshot, r.PrintPatient, printResults());
 }
 
 }  // namespace lv

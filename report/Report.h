@@ -18,6 +18,12 @@ namespace lv {
 namespace report_msg {
 inline const QString kNoPoints = QStringLiteral("Не предъявлено ни одной точки");
 inline const QString kNotExamined = QStringLiteral("Не выполнено исследование");
+inline const QString kPrinterNotStarted = QStringLiteral("Принтер не может начать печать документа");
+inline const QString kNamedPrinterNotStarted = QStringLiteral("Принтер '%1' не может начать печать документа");
+inline const QString kPrintFailed = QStringLiteral("Ошибка при печати отчёта");
+inline const QString kFileNotWritten = QStringLiteral("Не удалось записать файл '%1'");
+inline const QString kPrintFailedFile = QStringLiteral("Ошибка при печати отчёта: файл '%1' не записан");
+inline const QString kFileWritten = QStringLiteral("Отчёт записан в файл '%1'");
 }  // namespace report_msg
 
 // The main window's check boxes "Точки / Области" (CheckBox11) and "Цвет" (CheckBox16), read
@@ -52,12 +58,17 @@ ReportLayout& reportLayout();
 
 enum ReportPageKind : uint8_t { kReactionPage = 0, kFieldsPage = 1 };
 
-// Prints the report of the print snapshot on the chosen printer. Shows "Не предъявлено ни одной
-// точки" when no position of either eye has a class, "Не выполнено исследование" when neither eye
-// is complete. Ends every document it opens, also after a failure, and lets no failure out.
-void PrintReport(ReportPrinter& printer, const ReportOptions& options);
-void PrintReport(ReportPrinter& printer, const ReportOptions& options, const ExamState& snapshot,
-                 const PatientRecord& patient, const PrintResultSets& results);
+enum class ReportOutcome : uint8_t { Printed, Refused, Failed };
+
+// Prints the report of the print snapshot on the chosen printer and completes its output. Shows
+// "Не предъявлено ни одной точки" when no position of either eye has a class, "Не выполнено
+// исследование" when neither eye is complete; a failure (the printer or the file cannot start, an
+// error while drawing, a file that cannot be written) ends the document with abortJob, so a file
+// keeps nothing, and is named in a message; a report written to a file names the file. Lets no
+// failure out.
+ReportOutcome PrintReport(ReportPrinter& printer, const ReportOptions& options);
+ReportOutcome PrintReport(ReportPrinter& printer, const ReportOptions& options, const ExamState& snapshot,
+                          const PatientRecord& patient, const PrintResultSets& results);
 
 // Ends the printer's open document, if any.
 void EndPrintJob(ReportPrinter& printer);
@@ -69,15 +80,20 @@ bool ExcludedFromReport(uint8_t deviceType, uint8_t eye, int index);
 // Class of a reaction time in ms: up to 666 class 1, up to 1332 class 2, up to 2000 class 3, above
 // class 4.
 uint8_t ReactionClass(int16_t ms);
+// Regrades the positions that have a class; the others were never shown and stay without one.
 void RegradeByReactionTime(ResultSet& results);
+
+// Asks choose for a printer for this one report (nullptr: cancelled, nothing printed) and prints
+// on it; a failure of the choice itself is reported like one of the report.
+using PrinterChooser = std::function<std::unique_ptr<ReportPrinter>()>;
+void PrintOnChosenPrinter(const PrinterChooser& choose, const ReportOptions& options, const ExamState& snapshot,
+                          const PatientRecord& patient, const PrintResultSets& results);
 
 // The print buttons of the main window: fills the snapshot from the live records (results of the
 // current device type's stored sets, the patient with the time of printing as its date), then
-// asks choosePrinter (the print dialog; nullptr when cancelled) and prints. A failure that escapes
-// the dialog or the report ends the open document without a message.
+// asks choosePrinter (the print dialog) and prints.
 void FillPrintSnapshot(Records& r, PrintResultSets& print, const QDateTime& now);
 QString PrintDateText(const QDateTime& now);
-using PrinterChooser = std::function<std::unique_ptr<ReportPrinter>()>;
 void PrintButtonClick(Records& r, const ReportOptions& options, const QDateTime& now,
                       const PrinterChooser& choosePrinter);
 

@@ -1,21 +1,19 @@
 #include "report/ReportPrinter.h"
 
-#include "platform/Dialogs.h"
-
-#include <QDialog>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <stdexcept>
+#include <QSaveFile>
 
 namespace lv {
 
 // ---- SystemReportPrinter ----
 
 SystemReportPrinter::SystemReportPrinter(QPrinter& printer) : printer_(printer) {}
+
+SystemReportPrinter::SystemReportPrinter(std::unique_ptr<QPrinter> printer)
+    : owned_(std::move(printer)), printer_(*owned_) {}
 
 SystemReportPrinter::~SystemReportPrinter() { endJob(); }
 
@@ -26,13 +24,15 @@ void SystemReportPrinter::beginJob() {
 
 int SystemReportPrinter::pageWidth() const { return printer_.width(); }
 
+QString SystemReportPrinter::printerName() const { return printer_.printerName(); }
+
 plat::Canvas& SystemReportPrinter::canvas() {
     if (!open_) throw std::runtime_error("no print document is open");
     if (!canvas_) {
         canvas_ = std::make_unique<plat::PainterCanvas>(&printer_);
         if (!canvas_->painter().isActive()) {
             canvas_.reset();
-            throw std::runtime_error("the printer did not start a document");
+            throw PrintStartError("the printer did not start a document");
         }
         canvas_->setState(carried_);
     }
@@ -57,7 +57,7 @@ PdfReportPrinter::PdfReportPrinter(const QString& path, int dpi)
     : PdfReportPrinter(path, dpi, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0))) {}
 
 PdfReportPrinter::PdfReportPrinter(const QString& path, int dpi, const QPageLayout& layout)
-    : path_(path), writer_(std::make_unique<QPdfWriter>(path)) {
+    : path_(path), file_(std::make_unique<QSaveFile>(path)), writer_(std::make_unique<QPdfWriter>(file_.get())) {
     writer_->setResolution(dpi);
     writer_->setPageLayout(layout);
     writer_->setCreator(QStringLiteral("Lorvane"));
@@ -72,16 +72,20 @@ void PdfReportPrinter::beginJob() {
     pagePending_ = documents_ > 0;
 }
 
-int PdfReportPrinter::pageWidth() const { return writer_->width(); }
+int PdfReportPrinter::pageWidth() const { return writer_ ? writer_->width() : 0; }
 
 plat::Canvas& PdfReportPrinter::canvas() {
     if (!open_) throw std::runtime_error("no print document is open");
     if (!writer_) throw std::runtime_error("the file is already closed");
     if (!canvas_) {
+        // The temporary file is made only now, so a refused report leaves no trace.
+        if (!file_->isOpen() && !file_->open(QIODevice::WriteOnly))
+            throw PrintStartError("the file could not be created");
         canvas_ = std::make_unique<plat::PainterCanvas>(writer_.get());
         if (!canvas_->painter().isActive()) {
             canvas_.reset();
-            throw std::runtime_error("the file could not be started");
+            failed_ = true;
+            throw PrintStartError("the file could not be started");
         }
     } else if (pagePending_) {
         writer_->newPage();
@@ -101,36 +105,26 @@ void PdfReportPrinter::endJob() {
     drawnInJob_ = false;
 }
 
+void PdfReportPrinter::abortJob() {
+    open_ = false;
+    drawnInJob_ = false;
+    failed_ = true;
+}
+
 bool PdfReportPrinter::finish() {
+    if (finished_) return written_;
     endJob();
+    finished_ = true;
     const bool drew = canvas_ != nullptr;
-    canvas_.reset();
+    canvas_.reset();  // the painter writes the end of the document
     writer_.reset();
-    return drew && QFileInfo(path_).size() > 0;
-}
-
-// ---- Print dialog ----
-
-QPrinter& reportQPrinter() {
-    // Lives until the process ends, like the window library's global printer.
-    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
-    return *printer;
-}
-
-std::unique_ptr<ReportPrinter> ReportPrinterAsChosen() {
-    QPrinter& printer = reportQPrinter();
-    // Paper, orientation and margins stay as the dialog left them, so the file's page width is the
-    // one the printer reports.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return std::make_unique<PdfReportPrinter>(printer.outputFileName(), printer.resolution(),
-                                                  printer.pageLayout());
-    return std::make_unique<SystemReportPrinter>(printer);
-}
-
-std::unique_ptr<ReportPrinter> ChooseReportPrinter(QWidget* parent) {
-    QPrintDialog dialog(&reportQPrinter(), parent);
-    if (plat::execModal(dialog) != QDialog::Accepted) return nullptr;
-    return ReportPrinterAsChosen();
+    if (drew && !failed_) {
+        written_ = file_->commit();
+    } else if (file_->isOpen()) {
+        file_->cancelWriting();
+    }
+    file_.reset();  // an uncommitted temporary file goes with it
+    return written_;
 }
 
 }  // namespace lv

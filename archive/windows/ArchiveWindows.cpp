@@ -5,7 +5,7 @@
 #include "common/Records.h"
 #include "platform/Dialogs.h"
 #include "report/Report.h"
-#include "report/ReportPrinter.h"
+#include "report/PrinterChoice.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -256,7 +256,7 @@ void TFormArc::SpeedButton1Click() {
 TFormPatientData::TFormPatientData(QWidget* parent) : QDialog(parent) {
     setObjectName("FormPatientData");
     setWindowTitle(QStringLiteral("Данные пациента из архива"));
-    choosePrinter = [] { return ReportPrinterAsChosen(); };
+    choosePrinter = [this] { return ReportPrinterAsChosen(this, records().PrintPatient); };
     setFixedSize(909, 440);
     imageOS_ = QImage(kArchiveImageWidth, kArchiveImageHeight, QImage::Format_RGB32);
     imageOD_ = QImage(kArchiveImageWidth, kArchiveImageHeight, QImage::Format_RGB32);
@@ -535,15 +535,8 @@ void TFormPatientData::SpeedButtonPrintClick() {
     R.PrintSnapshot = R.ArchiveSnapshot;
     ReportOptions options;
     if (ArchiveWindowsHost* host = archiveWindowsHost()) options = host->ReportChoice();
-    // No print dialog here: the printer as last chosen. The report ends its own documents; a
-    // failure around it ends the open one without a message.
-    std::unique_ptr<ReportPrinter> printer;
-    try {
-        printer = choosePrinter ? choosePrinter() : nullptr;
-        if (printer) PrintReport(*printer, options);
-    } catch (...) {
-        if (printer) EndPrintJob(*printer);
-    }
+    // The printer as last chosen: the dialog only while nothing was chosen in this run.
+    PrintOnChosenPrinter(choosePrinter, options, R.PrintSnapshot, R.PrintPatient, printResults());
 }
 
 void TFormPatientData::SpeedButton1Click() {

@@ -96,7 +96,7 @@ public:
 
     const QImage& chartImage(uint8_t eye) const { return eye == kEyeOD ? imageOD_ : imageOS_; }
 
-    // Where "ПЕЧАТЬ ОТЧЁТА" prints: the printer as last chosen, without a dialog.
+    // Where "ПЕЧАТЬ ОТЧЁТА" prints: the printer as last chosen, the dialog only before any choice.
     std::function<std::unique_ptr<ReportPrinter>()> choosePrinter;
 
     // The charts' frames and point places, recomputed by every drawing pass.

@@ -410,7 +410,7 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 
 #include "archive/windows/ArchiveWindows.h"
 #include "report/Report.h"
-#include "report/ReportPrinter.h"
+#include "report/PrinterChoice.h"
 #include "main/windows/SettingsWindows.h"
 #include "platform/Dialogs.h"
 

@@ -1,13 +1,19 @@
 // The archive windows against a private archive: the patient list and its surname search, taking
 // a patient into the main window, the stored examination with its charts, deleting a stored
-// examination, printing's snapshot and the date window.
+// examination, printing's snapshot, "ПЕЧАТЬ ОТЧЁТА" clicked without a printer (the print choice,
+// the files written, the messages) and the date window.
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTest>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableWidget>
@@ -27,7 +33,9 @@
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
 #include "report/Report.h"
+#include "report/PrinterChoice.h"
 #include "report/ReportPrinter.h"
+#include "tests/support/PrintOutput.h"
 
 namespace {
 
@@ -141,6 +149,9 @@ struct Forward : ReportPrinter {
     plat::Canvas& canvas() override { return to.canvas(); }
     void newPage() override { to.newPage(); }
     void endJob() override { to.endJob(); }
+    void abortJob() override { to.abortJob(); }
+    bool finish() override { return to.finish(); }
+    QString outputFile() const override { return to.outputFile(); }
 };
 
 class ArchiveWindows : public ::testing::TestWithParam<Engine> {
@@ -150,6 +161,7 @@ public:
     std::unique_ptr<TFormArc> arc;
     std::unique_ptr<TFormPatientData> data;
     std::unique_ptr<TFormStat> stat;
+    std::function<int(QPrintDialog&)> onPrintDialog;  // answers a print dialog shown meanwhile
 
     void SetUp() override {
         std::string skip;
@@ -186,6 +198,8 @@ public:
     void openPatient(const QString& surname, const std::function<void()>& body) {
         arc->setCurrentRow(rowOf(surname));
         msgs.onModal = [&](QDialog& d) {
+            if (auto* print = qobject_cast<QPrintDialog*>(&d))
+                return onPrintDialog ? onPrintDialog(*print) : int(QDialog::Rejected);
             d.show();
             body();
             d.hide();
@@ -555,6 +569,218 @@ TEST_P(ArchiveWindows, RecordListFailureLeavesEmptyChartsAndTheWindowOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveWindows, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return std::string(info.param == Engine::Sqlite ? "SQLite" : "PostgreSQL"); });
+
+// "ПЕЧАТЬ ОТЧЁТА" clicked as the operator would, on a workstation without a printer: the print
+// choice, the files written and the messages. Printing reads nothing more from the archive than
+// the load, so one engine is enough.
+class ArchivePrint : public ArchiveWindows {
+public:
+    lvtest::ChoiceGuard choice;
+    QTemporaryDir out;
+    std::unique_ptr<TFormMain> main;
+
+    void SetUp() override {
+        ArchiveWindows::SetUp();
+        if (IsSkipped()) return;
+        main = std::make_unique<TFormMain>();
+        FormMain = main.get();
+    }
+    void TearDown() override {
+        FormMain = nullptr;
+        main.reset();
+        ArchiveWindows::TearDown();
+    }
+    // Loads the patient's newest stored examination and clicks "ПЕЧАТЬ ОТЧЁТА".
+    void printStored(const QString& surname) {
+        openPatient(surname, [&] {
+            data->setCurrentRow(0);
+            data->DBGrid1DblClick();
+            ASSERT_TRUE(data->SpeedButtonPrint->isEnabled());
+            msgs.shown.clear();
+            QTest::mouseClick(data->SpeedButtonPrint, Qt::LeftButton);
+        });
+    }
+    // A live examination of the right eye on the main window, printed with its "Печать".
+    void printLive(const std::function<int(QDialog&)>& dialog, uint8_t printReaction = 0) {
+        Records& R = records();
+        R.State.deviceType = kDeviceFull;
+        R.State.odComplete = 1;
+        R.State.printReaction = printReaction;
+        R.LivePatient.surname = QStringLiteral("Петрова");
+        for (int k = 0; k < 29; ++k)
+            R.Data.StoredResultsFullOD[size_t(pointIndex(k % 4, k / 2))] =
+                PointResult{1, 1, 0, uint8_t(1 + k % 4), 0, 0, 0, int16_t(400 + 70 * k)};
+        msgs.onModal = dialog;
+        msgs.shown.clear();
+        main->show();
+        QTest::mouseClick(main->SpeedButtonPrinting, Qt::LeftButton);
+        main->hide();
+        msgs.onModal = nullptr;
+    }
+    QString stored(const QString& name) const { return out.filePath(name); }
+};
+
+// The run of the issue: the stored-examination print first (the dialog, the file, the message),
+// then the main window's print to another file, then the stored-examination print twice more:
+// every file new, none overwritten.
+TEST_P(ArchivePrint, WithoutAChoiceTheButtonAsksOnceThenWritesBesideTheLastFile) {
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    arc->show();
+    int dialogs = 0;
+    const QString first = stored("print.pdf");
+    onPrintDialog = [&](QPrintDialog& d) { return lvtest::printToFile(first, &dialogs)(d); };
+    printStored("Иванов");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(first)});
+    const QByteArray firstBytes = lvtest::contents(first);
+    ASSERT_FALSE(firstBytes.isEmpty());
+
+    const QString live = stored("live.pdf");
+    printLive(lvtest::printToFile(live, &dialogs));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(live)});
+    const QByteArray liveBytes = lvtest::contents(live);
+    ASSERT_FALSE(liveBytes.isEmpty());
+
+    const QString named = stored("Иванов Иван Петрович 02.03.2026 11-30-00.pdf");
+    const QString again = stored("Иванов Иван Петрович 02.03.2026 11-30-00 (2).pdf");
+    for (const QString& expected : {named, again}) {
+        printStored("Иванов");
+        EXPECT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(expected)});
+        EXPECT_GT(QFileInfo(expected).size(), 0);
+    }
+    EXPECT_EQ(dialogs, 2) << "no dialog once a choice is made";
+    EXPECT_EQ(lvtest::contents(first), firstBytes);
+    EXPECT_EQ(lvtest::contents(live), liveBytes);
+    EXPECT_EQ(lvtest::filesIn(out.path()).size(), 4);
+    // What each file holds: the stored examination's patient, or the live one.
+    const QString text = lvtest::pdfText(named);
+    if (!text.isEmpty()) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Иванов Иван Петрович"))) << text.toStdString();
+        EXPECT_TRUE(lvtest::pdfText(live).contains(QStringLiteral("Петрова")));
+    }
+    arc->hide();
+}
+
+// A cancelled dialog prints nothing and says nothing; the next click asks again.
+TEST_P(ArchivePrint, ACancelledDialogChoosesNothing) {
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    arc->show();
+    int dialogs = 0;
+    onPrintDialog = [&](QPrintDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    printStored("Иванов");
+    printStored("Иванов");
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(msgs.shown.empty());
+    EXPECT_FALSE(lastPrinterChoice().made);
+    arc->hide();
+}
+
+// A printer that cannot start (the system's default, with none installed) is named in a message;
+// it blocks neither the main window's next print to a file nor the stored-examination print after.
+TEST_P(ArchivePrint, AFailedPrinterIsReportedAndBlocksNoLaterPrint) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed: the test would print on it";
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    arc->show();
+    lastPrinterChoice().made = true;  // a printer, not a file
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        printStored("Иванов");
+        EXPECT_EQ(msgs.texts(), QStringList{report_msg::kPrinterNotStarted}) << attempt;
+    }
+    const QString live = stored("live.pdf");
+    printLive(lvtest::printToFile(live));
+    EXPECT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(live)});
+    printStored("Иванов");
+    const QString named = stored("Иванов Иван Петрович 02.03.2026 11-30-00.pdf");
+    EXPECT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(named)});
+    EXPECT_EQ(lvtest::filesIn(out.path()).size(), 2);
+    arc->hide();
+}
+
+// The last file's folder gone, or a file now: the message names the file that could not be
+// written, and nothing is left behind.
+TEST_P(ArchivePrint, AnUnwritableFolderIsReportedAndLeavesNoFile) {
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    arc->show();
+    {
+        QFile plain(stored("plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    for (const QString folder : {"removed", "plain"}) {
+        PrinterChoice& c = lastPrinterChoice();
+        c.made = c.toFile = true;
+        c.outputFile = stored(folder + "/last.pdf");
+        printStored("Иванов");
+        EXPECT_EQ(msgs.texts(),
+                  QStringList{report_msg::kFileNotWritten.arg(stored(folder + "/Иванов Иван Петрович 02.03.2026 11-30-00.pdf"))});
+    }
+    EXPECT_EQ(lvtest::filesIn(out.path()), QStringList{"plain"});
+    arc->hide();
+}
+
+// In black and white the stored examination's class 4 points are solid black, its class 3 points
+// keep their white centre.
+TEST_P(ArchivePrint, ClassFourPrintsSolidInBlackAndWhite) {
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    arc->show();
+    main->CheckBox11->setChecked(true);
+    main->CheckBox16->setChecked(false);
+    onPrintDialog = [&](QPrintDialog& d) {
+        d.printer()->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        return lvtest::printToFile(stored("grey.pdf"))(d);
+    };
+    printStored("Иванов");
+    ASSERT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(stored("grey.pdf"))});
+    // The left eye's points were placed last; its examined points of classes 3 and 4 on the chart.
+    const ReportLayout& L = reportLayout();
+    const int dpi = lastPrinterChoice().resolution;
+    int seen[5] = {};
+    for (int i = 0; i < kPoints; ++i) {
+        const PointResult& p = records().ArchiveResultsOS[size_t(i)];
+        if (!p.examined || (p.resultClass != 3 && p.resultClass != 4) || slotOf(i) >= 50 || seen[p.resultClass] >= 3) continue;
+        const PixelPoint at = L.PrintPointPositions[size_t(i)];
+        const int white = lvtest::whiteInsideSquare(stored("grey.pdf"), dpi, QPoint(at.x, at.y), L.PointHalfSide);
+        if (white < 0) GTEST_SKIP() << "pdftoppm is not installed";
+        if (p.resultClass == 4) {
+            EXPECT_EQ(white, 0) << i;
+        } else {
+            EXPECT_GT(white, 9 * 9) << i;
+        }
+        ++seen[p.resultClass];
+    }
+    EXPECT_EQ(seen[3], 3);
+    EXPECT_EQ(seen[4], 3);
+    arc->hide();
+}
+
+// The reaction page has no place in a stored examination's print; the main window's print of a
+// short examination counts its 29 points on both pages.
+TEST_P(ArchivePrint, TheReactionPageCountsOnlyExaminedPoints) {
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00");
+    arc->show();
+    records().State.printReaction = 1;
+    onPrintDialog = [&](QPrintDialog& d) { return lvtest::printToFile(stored("stored.pdf"))(d); };
+    printStored("Иванов");
+    const QString live = stored("Петрова.pdf");
+    printLive(lvtest::printToFile(live), 1);
+    ASSERT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(live)});
+    const QString storedText = lvtest::pdfText(stored("stored.pdf"));
+    const QString liveText = lvtest::pdfText(live);
+    if (liveText.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_FALSE(storedText.contains(QStringLiteral("СЕНСОМОТОРНАЯ РЕАКЦИЯ ПАЦИЕНТА")));
+    EXPECT_TRUE(liveText.contains(QStringLiteral("СЕНСОМОТОРНАЯ РЕАКЦИЯ ПАЦИЕНТА")));
+    static const QRegularExpression total(QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ\\s+(\\d+)"));
+    QStringList totals;
+    for (auto it = total.globalMatch(liveText); it.hasNext();) totals << it.next().captured(1);
+    EXPECT_EQ(totals, (QStringList{"29", "29"})) << liveText.toStdString();
+    arc->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArchivePrint, ::testing::Values(Engine::Sqlite),
+                         [](const auto&) { return std::string("SQLite"); });
 
 TEST(DateWindow, EveryShowingStartsOnTodayAndEveryWayOutCloses) {
     plat::ScriptedMessages msgs;

@@ -1,11 +1,14 @@
 // The printed report through a recording printer: the refusals, the page layout on a page 4800
 // pixels wide, the legend block, the positions left out by device type, the reaction-time page,
-// the print buttons' snapshot, and both pages into a PDF file.
+// the print buttons' snapshot, both pages into a PDF file; the printer as last chosen, the files
+// written beside the last one, and every failure named with nothing half written.
 #include "report/Report.h"
 
 #include "report/AreaMap.h"
+#include "report/PrinterChoice.h"
 
 #include "platform/Dialogs.h"
+#include "tests/support/PrintOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +16,14 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 using namespace lv;
@@ -26,14 +31,15 @@ using Op = plat::RecordingCanvas::Op;
 
 namespace {
 
-// A printer whose documents are recording canvases; optionally fails the n-th drawing call.
+// A printer whose documents are recording canvases, drawing also on a real printer when given
+// one; optionally fails to start or fails at the normal-field outline.
 class RecordingPrinter : public ReportPrinter {
 public:
-    explicit RecordingPrinter(int width = 4800) : width_(width) {}
+    explicit RecordingPrinter(int width = 4800, ReportPrinter* to = nullptr) : width_(width), to_(to) {}
 
     class Canvas : public plat::RecordingCanvas {
     public:
-        Canvas(int w, int h, RecordingPrinter& p) : RecordingCanvas(w, h), p_(p) {}
+        Canvas(int w, int h, RecordingPrinter& p, plat::Canvas* forward) : RecordingCanvas(w, h, forward), p_(p) {}
         void polyBezier(const QPoint* pts, int n) override {
             if (p_.failOutline) throw std::runtime_error("canvas failed");
             RecordingCanvas::polyBezier(pts, n);
@@ -45,16 +51,19 @@ public:
 
     void beginJob() override {
         endJob();
+        if (to_) to_->beginJob();
         open_ = true;
         ++begun;
+        if (begun == failOutlineInDocument) failOutline = true;
     }
     bool jobOpen() const override { return open_; }
-    int pageWidth() const override { return width_; }
+    int pageWidth() const override { return to_ ? to_->pageWidth() : width_; }
     plat::Canvas& canvas() override {
         if (!open_) throw std::runtime_error("no document");
-        if (failStart) throw std::runtime_error("printer did not start");
+        if (failStart) throw PrintStartError("printer did not start");
         if (!current_) {
-            docs.push_back(std::make_unique<Canvas>(width_, 6800, *this));
+            plat::Canvas* forward = to_ ? &to_->canvas() : nullptr;
+            docs.push_back(std::make_unique<Canvas>(pageWidth(), 6800, *this, forward));
             current_ = docs.back().get();
             current_->setState(carried_);
         }
@@ -63,17 +72,30 @@ public:
     void newPage() override {}
     void endJob() override {
         if (open_) ++ended;
+        close();
+        if (to_) to_->endJob();
+    }
+    void abortJob() override {
+        if (open_) ++aborted;
+        close();
+        if (to_) to_->abortJob();
+    }
+    bool finish() override { return to_ ? to_->finish() : true; }
+    QString outputFile() const override { return to_ ? to_->outputFile() : QString(); }
+
+    std::vector<std::unique_ptr<Canvas>> docs;  // one for each document drawn on
+    int begun = 0, ended = 0, aborted = 0;
+    bool failOutline = false, failStart = false;
+    int failOutlineInDocument = 0;  // from this document on
+
+private:
+    void close() {
         if (current_) carried_ = current_->state();
         current_ = nullptr;
         open_ = false;
     }
-
-    std::vector<std::unique_ptr<Canvas>> docs;  // one for each document drawn on
-    int begun = 0, ended = 0;
-    bool failOutline = false, failStart = false;
-
-private:
     int width_;
+    ReportPrinter* to_;
     bool open_ = false;
     Canvas* current_ = nullptr;
     plat::CanvasState carried_;
@@ -254,8 +276,8 @@ TEST(Report, FieldsPageLayoutOnA4800PixelPage) {
 TEST(Report, BlackAndWhiteSymbolsAndUnitsByPageWidth) {
     struct Case {
         int width, u, s;
-        int insets[4];
-    } cases[] = {{4800, 18, 4, {0, 6, 12, 20}}, {1000, 3, 1, {0, 1, 3, 5}}};
+        int insets[3];  // classes 1 to 3
+    } cases[] = {{4800, 18, 4, {0, 6, 12}}, {1000, 3, 1, {0, 1, 3}}};
     for (const Case& k : cases) {
         MessagesGuard g;
         Fixture f;
@@ -267,21 +289,24 @@ TEST(Report, BlackAndWhiteSymbolsAndUnitsByPageWidth) {
         ASSERT_EQ(p.docs.size(), 1u);
         EXPECT_EQ(reportLayout().PointHalfSide, k.u);
         EXPECT_EQ(reportLayout().SymbolInsetStep, k.s);
-        // After the frames and legends, two rectangles per point: black square, white inset.
+        // After the frames and legends, two rectangles for classes 1 to 3 (black square, white
+        // inset) and the black square alone for class 4, as the legend shows it.
         std::vector<Op> rects;
         for (const Op& op : p.docs[0]->opsNamed("rectangle"))
             if (op.state.penWidth == 1 && op.args[2] - op.args[0] <= 2 * k.u && op.args[0] > 2 * k.width / 3)
                 rects.push_back(op);
         const auto& pos = reportLayout().PrintPointPositions;
-        ASSERT_GE(rects.size(), 8u);
-        const std::vector<Op> pts(rects.end() - 8, rects.end());
+        ASSERT_GE(rects.size(), 7u);
+        const std::vector<Op> pts(rects.end() - 7, rects.end());
         for (int cls = 1; cls <= 4; ++cls) {
             const PixelPoint at = pos[78 + cls];
             const Op& outer = pts[2 * (cls - 1)];
-            const Op& inner = pts[2 * (cls - 1) + 1];
-            const int u = k.u, b = k.insets[cls - 1];
+            const int u = k.u;
             EXPECT_EQ(outer.args, (std::vector<int>{at.x - u, at.y - u, at.x + u, at.y + u})) << cls;
             EXPECT_EQ(outer.state.brushColor, plat::kBlack);
+            if (cls == 4) break;
+            const int b = k.insets[cls - 1];
+            const Op& inner = pts[2 * (cls - 1) + 1];
             EXPECT_EQ(inner.args, (std::vector<int>{at.x - u + b, at.y - u + b, at.x + u - b, at.y + u - b})) << cls;
             EXPECT_EQ(inner.state.brushColor, plat::kWhite);
         }
@@ -481,9 +506,11 @@ TEST(Report, ReactionPageIsASecondDocumentOnlyForOptionOne) {
         const QString title = QStringLiteral("СЕНСОМОТОРНАЯ РЕАКЦИЯ ПАЦИЕНТА");
         EXPECT_EQ(onlyText(c, title).args[0], 2400 - m.textWidth(title) / 2);
         EXPECT_TRUE(textsOf(c, QStringLiteral("ИССЛЕДОВАНИЕ ПОЛЕЙ ЗРЕНИЯ")).empty());
-        // Every position has a class now: each legend counts 312; only examined ones are drawn.
-        EXPECT_EQ(textsOf(c, QStringLiteral("312")).size(), 2u);
-        EXPECT_EQ(textsOf(c, QStringLiteral("312.0       100.0")).size(), 1u) << "OS: all at 2000 ms";
+        // Only the positions with a class are regraded and counted: three of OD, none of OS (its
+        // reaction times belong to points never shown, so its legend has no rows).
+        EXPECT_EQ(textsOf(c, QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ")).size(), 1u);
+        EXPECT_EQ(textsOf(c, QStringLiteral("3")).size(), 1u);
+        EXPECT_EQ(textsOf(c, QStringLiteral(" 1.0       33.3")).size(), 3u);
         const auto sq = squares(c, 18);
         ASSERT_EQ(sq.size(), 3u);
         EXPECT_EQ(sq[0].state.brushColor, plat::kYellow);
@@ -500,13 +527,13 @@ TEST(Report, FailuresEndTheDocumentOnce) {
         f.sets.ResultsOD[78] = graded(1);
         RecordingPrinter p;
         p.failOutline = true;
-        PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
+        EXPECT_EQ(PrintReport(p, {true, true}, f.snap, f.patient, f.sets), ReportOutcome::Failed);
         ASSERT_EQ(p.docs.size(), 1u) << "no reaction page after a failed page";
         EXPECT_EQ(p.begun, 1);
-        EXPECT_EQ(p.ended, 1);
-        EXPECT_FALSE(p.docs[0]->opsNamed("ellipse").empty()) << "what was drawn stays";
+        EXPECT_EQ(p.ended, 0);
+        EXPECT_EQ(p.aborted, 1);
         EXPECT_TRUE(p.docs[0]->opsNamed("line").empty()) << "nothing after the failed element";
-        EXPECT_TRUE(g.m.shown.empty());
+        EXPECT_EQ(g.m.texts(), QStringList{report_msg::kPrintFailed});
     }
     {
         MessagesGuard g;
@@ -514,10 +541,10 @@ TEST(Report, FailuresEndTheDocumentOnce) {
         f.sets.ResultsOD[78] = graded(1);
         RecordingPrinter p;
         p.failStart = true;
-        PrintReport(p, {}, f.snap, f.patient, f.sets);
-        EXPECT_EQ(p.ended, 1);
+        EXPECT_EQ(PrintReport(p, {}, f.snap, f.patient, f.sets), ReportOutcome::Failed);
+        EXPECT_EQ(p.ended + p.aborted, 1);
         EXPECT_FALSE(p.jobOpen());
-        EXPECT_TRUE(g.m.shown.empty());
+        EXPECT_EQ(g.m.texts(), QStringList{report_msg::kPrinterNotStarted});
     }
 }
 
@@ -691,40 +718,52 @@ TEST(PdfReport, SystemPrinterStartsOnlyWhenSomethingIsDrawn) {
     EXPECT_EQ(g.m.texts(), QStringList{report_msg::kNotExamined});
 }
 
-TEST(PrintButton, DialogChoosesThePrinter) {
+using lvtest::ChoiceGuard;
+using lvtest::contents;
+using lvtest::filesIn;
+using lvtest::pdfText;
+using lvtest::printToFile;
+using lvtest::whiteInsideSquare;
+
+TEST(PrintChoice, DialogStartsFromTheLastChoiceAndKeepsTheNewOne) {
     MessagesGuard g;
+    ChoiceGuard c;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chosen.pdf"));
     g.m.onModal = [](QDialog&) { return int(QDialog::Rejected); };
     EXPECT_EQ(ChooseReportPrinter(nullptr), nullptr);
+    EXPECT_FALSE(lastPrinterChoice().made) << "a cancelled dialog chooses nothing";
     // Output to a file: both documents of a report go into that one file.
-    g.m.onModal = [&](QDialog& d) {
-        QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(path);
-        return int(QDialog::Accepted);
-    };
+    g.m.onModal = printToFile(path);
     std::unique_ptr<ReportPrinter> p = ChooseReportPrinter(nullptr);
     ASSERT_NE(dynamic_cast<PdfReportPrinter*>(p.get()), nullptr);
-    EXPECT_EQ(static_cast<PdfReportPrinter&>(*p).path(), path);
-    EXPECT_NE(dynamic_cast<PdfReportPrinter*>(ReportPrinterAsChosen().get()), nullptr) << "kept as last chosen";
+    EXPECT_EQ(p->outputFile(), path);
+    EXPECT_TRUE(lastPrinterChoice().made);
+    EXPECT_EQ(lastPrinterChoice().outputFile, path);
+    p.reset();
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << "nothing printed, nothing written";
 
-    // The file gets the paper, orientation and margins of the dialog, so its page width is the
-    // printer's.
-    QPrinter& chosen = reportQPrinter();
-    const QPageLayout before = chosen.pageLayout();
-    chosen.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                     QPageLayout::Millimeter));
-    {
-        std::unique_ptr<ReportPrinter> file = ReportPrinterAsChosen();
-        EXPECT_EQ(file->pageWidth(), chosen.width());
-        EXPECT_GT(file->pageWidth(), chosen.height()) << "landscape";
-        MessagesGuard m;
-        Fixture f;
-        f.sets.ResultsOD[78] = graded(1);
-        PrintReport(*file, {}, f.snap, f.patient, f.sets);
-        EXPECT_EQ(reportLayout().PrintChartOD.radius, chosen.width() / 5);
-    }
+    // The next dialog opens on a fresh printer set up as chosen; the file gets the paper,
+    // orientation and margins of the dialog, so its page width is the printer's.
+    lastPrinterChoice().layout = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                             QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    QString seenFile;
+    int seenWidth = 0, seenHeight = 0;
+    g.m.onModal = [&](QDialog& d) {
+        QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+        seenFile = printer->outputFileName();
+        seenWidth = printer->width();
+        seenHeight = printer->height();
+        return int(QDialog::Accepted);
+    };
+    std::unique_ptr<ReportPrinter> file = ChooseReportPrinter(nullptr);
+    EXPECT_EQ(seenFile, path);
+    EXPECT_GT(seenWidth, seenHeight) << "landscape";
+    EXPECT_EQ(file->pageWidth(), seenWidth);
+    Fixture f;
+    f.sets.ResultsOD[78] = graded(1);
+    EXPECT_EQ(PrintReport(*file, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+    EXPECT_EQ(reportLayout().PrintChartOD.radius, seenWidth / 5);
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     if (!pdfinfo.isEmpty()) {
         QProcess info;
@@ -733,7 +772,248 @@ TEST(PrintButton, DialogChoosesThePrinter) {
         const QString out = QString::fromUtf8(info.readAllStandardOutput());
         EXPECT_TRUE(out.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 4[12]\\d"))) << out.toStdString();
     }
-    chosen.setPageLayout(before);
-    reportQPrinter().setOutputFileName(QString());
-    reportQPrinter().setOutputFormat(QPrinter::NativeFormat);
+}
+
+// A workstation without a printer: the stored-examination print before any other asks with the
+// dialog once; from then on it writes a new file beside the last one, never over it, and every
+// file written is named.
+TEST(PrintChoice, StoredExaminationPrintAsksOnceThenWritesBesideTheLastFile) {
+    MessagesGuard g;
+    ChoiceGuard c;
+    QTemporaryDir dir;
+    Fixture f;
+    f.sets.ResultsOD[78] = graded(1);
+    int asked = 0;
+    const QString chosen = dir.filePath(QStringLiteral("print.pdf"));
+    g.m.onModal = printToFile(chosen, &asked);
+    std::unique_ptr<ReportPrinter> first = ReportPrinterAsChosen(nullptr, f.patient);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(first->outputFile(), chosen) << "the file chosen in the dialog";
+    EXPECT_EQ(PrintReport(*first, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+    EXPECT_EQ(g.m.texts(), QStringList{report_msg::kFileWritten.arg(chosen)});
+    const QByteArray archiveFirst = contents(chosen);
+    ASSERT_FALSE(archiveFirst.isEmpty());
+
+    // The main window's print to a file in another folder; its dialog opens on the last choice.
+    QDir(dir.path()).mkdir(QStringLiteral("other"));
+    const QString mainFile = dir.filePath(QStringLiteral("other/main.pdf"));
+    QString offered;
+    g.m.onModal = [&](QDialog& d) {
+        offered = static_cast<QPrintDialog&>(d).printer()->outputFileName();
+        return printToFile(mainFile, &asked)(d);
+    };
+    g.m.shown.clear();
+    std::unique_ptr<ReportPrinter> main = ChooseReportPrinter(nullptr);
+    EXPECT_EQ(offered, chosen);
+    EXPECT_EQ(PrintReport(*main, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+    EXPECT_EQ(g.m.texts(), QStringList{report_msg::kFileWritten.arg(mainFile)});
+    const QByteArray mainBytes = contents(mainFile);
+
+    // The stored-examination print again, twice: no dialog, new files beside the main window's.
+    const QString named = dir.filePath(QStringLiteral("other/Иванов Пётр Ильич 31.12.2026 9-30-00.pdf"));
+    const QString again = dir.filePath(QStringLiteral("other/Иванов Пётр Ильич 31.12.2026 9-30-00 (2).pdf"));
+    for (const QString& expected : {named, again}) {
+        g.m.shown.clear();
+        std::unique_ptr<ReportPrinter> next = ReportPrinterAsChosen(nullptr, f.patient);
+        EXPECT_EQ(next->outputFile(), expected);
+        EXPECT_EQ(PrintReport(*next, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+        EXPECT_EQ(g.m.texts(), QStringList{report_msg::kFileWritten.arg(expected)});
+    }
+    EXPECT_EQ(asked, 2) << "one dialog for each of the first two prints";
+    EXPECT_EQ(contents(chosen), archiveFirst);
+    EXPECT_EQ(contents(mainFile), mainBytes);
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("print.pdf")});
+    EXPECT_EQ(filesIn(dir.filePath(QStringLiteral("other"))).size(), 3) << "no temporary file left";
+}
+
+TEST(PrintChoice, FileNamesFromThePatient) {
+    QTemporaryDir dir;
+    const QString last = dir.filePath(QStringLiteral("last.pdf"));
+    struct Case {
+        QString surname, first, patronymic, date, name;
+    } cases[] = {
+        {"Иванов", "Пётр", "Ильич", "02.03.2026 11:30:00", "Иванов Пётр Ильич 02.03.2026 11-30-00.pdf"},
+        {" Петрова ", "", "", "02.03.2026 9:05:07      ", "Петрова 02.03.2026 9-05-07.pdf"},
+        {"../Ли/*?", "А\"Б", "<В>|", "", "..-Ли--- А-Б -В--.pdf"},
+        {"", "", "", "", "Отчёт.pdf"},
+    };
+    for (const Case& k : cases) {
+        PatientRecord p;
+        p.surname = k.surname;
+        p.firstName = k.first;
+        p.patronymic = k.patronymic;
+        p.dateText = k.date;
+        EXPECT_EQ(ReportFileBeside(last, p), dir.filePath(k.name)) << k.name.toStdString();
+    }
+    PatientRecord p;
+    p.surname = QStringLiteral("Ли");
+    for (const char* taken : {"Ли.pdf", "Ли (2).pdf"}) {
+        QFile f(dir.filePath(QString::fromUtf8(taken)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(ReportFileBeside(last, p), dir.filePath(QStringLiteral("Ли (3).pdf")));
+}
+
+// A printer that did not start (here the system's default with no printer installed) is left
+// behind: the next print, also to a file chosen in the dialog, works.
+TEST(PrintChoice, AFailedStartLeavesNothingThatBlocksTheNextPrint) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed: the test would print on it";
+    MessagesGuard g;
+    ChoiceGuard c;
+    QTemporaryDir dir;
+    Fixture f;
+    f.sets.ResultsOD[78] = graded(1);
+    lastPrinterChoice().made = true;  // a printer, not a file
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        g.m.shown.clear();
+        std::unique_ptr<ReportPrinter> p = ReportPrinterAsChosen(nullptr, f.patient);
+        ASSERT_NE(dynamic_cast<SystemReportPrinter*>(p.get()), nullptr);
+        EXPECT_EQ(PrintReport(*p, {}, f.snap, f.patient, f.sets), ReportOutcome::Failed);
+        EXPECT_EQ(g.m.texts(), QStringList{report_msg::kPrinterNotStarted}) << attempt;
+        EXPECT_FALSE(p->jobOpen());
+    }
+    const QString path = dir.filePath(QStringLiteral("after.pdf"));
+    g.m.onModal = printToFile(path);
+    g.m.shown.clear();
+    std::unique_ptr<ReportPrinter> p = ChooseReportPrinter(nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PrintReport(*p, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+    EXPECT_EQ(g.m.texts(), QStringList{report_msg::kFileWritten.arg(path)});
+    EXPECT_GT(QFileInfo(path).size(), 0);
+}
+
+// A file that cannot be made, or a report that fails while drawing, is named in a message and
+// leaves no file, nor a temporary one, and an existing file as it was.
+TEST(PrintChoice, FileFailuresAreNamedAndLeaveNoFile) {
+    MessagesGuard g;
+    ChoiceGuard c;
+    QTemporaryDir dir;
+    Fixture f;
+    f.sets.ResultsOD[78] = graded(1);
+    f.snap.printReaction = 1;
+    {
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    // The last file's folder was removed, or is a file now: not even root can write there.
+    for (const char* folder : {"removed", "plain"}) {
+        lastPrinterChoice().made = true;
+        lastPrinterChoice().toFile = true;
+        lastPrinterChoice().outputFile = dir.filePath(QString::fromUtf8(folder) + QStringLiteral("/last.pdf"));
+        g.m.shown.clear();
+        std::unique_ptr<ReportPrinter> p = ReportPrinterAsChosen(nullptr, f.patient);
+        const QString target = p->outputFile();
+        EXPECT_TRUE(target.startsWith(dir.filePath(QString::fromUtf8(folder)) + QLatin1Char('/'))) << target.toStdString();
+        EXPECT_EQ(PrintReport(*p, {}, f.snap, f.patient, f.sets), ReportOutcome::Failed);
+        EXPECT_EQ(g.m.texts(), QStringList{report_msg::kFileNotWritten.arg(target)}) << folder;
+    }
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("plain")});
+
+    // Failing on the first page and on the reaction page, into a new file and over an existing
+    // one the operator agreed to replace.
+    const QString existing = dir.filePath(QStringLiteral("existing.pdf"));
+    {
+        QFile e(existing);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+        e.write("the earlier report");
+    }
+    for (const QString& path : {dir.filePath(QStringLiteral("new.pdf")), existing}) {
+        for (int failing : {1, 2}) {
+            PdfReportPrinter pdf(path, 150);
+            RecordingPrinter p(0, &pdf);
+            p.failOutlineInDocument = failing;
+            g.m.shown.clear();
+            EXPECT_EQ(PrintReport(p, {}, f.snap, f.patient, f.sets), ReportOutcome::Failed);
+            EXPECT_EQ(p.docs.size(), size_t(failing));
+            EXPECT_EQ(g.m.texts(), QStringList{report_msg::kPrintFailedFile.arg(path)});
+            EXPECT_FALSE(pdf.finish());
+        }
+    }
+    EXPECT_EQ(contents(existing), QByteArray("the earlier report"));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("existing.pdf"), QStringLiteral("plain")}));
+}
+
+// The short examination's reaction page counts the points it examined, on paper as in the file.
+TEST(Report, ReactionPageOfAShortExaminationCountsItsExaminedPoints) {
+    MessagesGuard g;
+    QTemporaryDir dir;
+    Fixture f;
+    f.snap.printReaction = 1;
+    f.snap.osComplete = 0;
+    int counts[5] = {};
+    // 29 points of OD shown; the other positions keep the reaction times of points never shown.
+    for (int i = 0; i < kPoints; ++i) f.sets.ResultsOD[i].reactionTime = f.sets.ResultsOS[i].reactionTime = 1000;
+    for (int k = 0; k < 29; ++k) {
+        const int16_t ms = int16_t(400 + 70 * k);
+        f.sets.ResultsOD[pointIndex(k % 4, 2 * k / 4)] = graded(uint8_t(1 + k % 4), ms);
+        ++counts[ReactionClass(ms)];
+    }
+    const QString path = dir.filePath(QStringLiteral("short.pdf"));
+    PdfReportPrinter pdf(path, 300);
+    RecordingPrinter p(0, &pdf);
+    ASSERT_EQ(PrintReport(p, {true, true}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+    ASSERT_EQ(p.docs.size(), 2u);
+    const plat::RecordingCanvas& reaction = *p.docs[1];
+    EXPECT_EQ(textsOf(reaction, QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ")).size(), 1u) << "OS shows nothing";
+    EXPECT_EQ(textsOf(reaction, QStringLiteral("29")).size(), 1u);
+    EXPECT_TRUE(textsOf(reaction, QStringLiteral("312")).empty());
+    for (int cls = 1; cls <= 4; ++cls) {
+        const float n = float(counts[cls]);
+        const QString row = QString::asprintf("%4.1f       %4.1f", double(n), double(n / 29.0f * 100.0f));
+        EXPECT_EQ(textsOf(reaction, row).size(), 1u) << row.toStdString();
+    }
+    // The same in the file: both pages count 29.
+    const QString text = pdfText(path);
+    if (!text.isEmpty()) {
+        static const QRegularExpression total(QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ\\s+(\\d+)"));
+        QStringList totals;
+        for (auto it = total.globalMatch(text); it.hasNext();) totals << it.next().captured(1);
+        EXPECT_EQ(totals, (QStringList{"29", "29"})) << text.toStdString();
+    }
+}
+
+// The four styles into files (kept under renders/ for a look); in black and white class 4 is
+// solid black at the printer's resolution, while class 3 keeps its white centre.
+TEST(PdfReport, PointsAndAreasInColourAndGrey) {
+    MessagesGuard g;
+    const QString renders = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + QStringLiteral("/renders");
+    QDir().mkpath(renders);
+    Fixture f;
+    f.snap.printReaction = 1;
+    f.snap.osComplete = 0;
+    for (int i = 0; i < kPoints; ++i) {
+        if (slotOf(i) > 52) continue;
+        f.sets.ResultsOD[i] = graded(uint8_t(1 + (slotOf(i) / 4 + i / 78) % 4), int16_t((i * 97) % 2600));
+    }
+    const int class3 = pointIndex(1, 20), class4 = pointIndex(1, 24);
+    f.sets.ResultsOD[class3] = graded(3, 1000);
+    f.sets.ResultsOD[class4] = graded(4, 3000);
+    struct Style {
+        const char* name;
+        ReportOptions options;
+    } styles[] = {{"colour-points", {true, true}}, {"grey-points", {true, false}},
+                  {"colour-areas", {false, true}}, {"grey-areas", {false, false}}};
+    for (const Style& s : styles) {
+        const QString path = renders + QStringLiteral("/report-%1.pdf").arg(QString::fromUtf8(s.name));
+        QFile::remove(path);
+        const int dpi = 1200;  // the print dialog's printer
+        PdfReportPrinter pdf(path, dpi);
+        ASSERT_EQ(PrintReport(pdf, s.options, f.snap, f.patient, f.sets), ReportOutcome::Printed) << s.name;
+        EXPECT_EQ(pdf.documents(), 2);
+        if (std::strcmp(s.name, "grey-points") != 0) continue;
+        const ReportLayout& L = reportLayout();
+        const int u = L.PointHalfSide;
+        ASSERT_GT(5 * L.SymbolInsetStep, u) << "an inset beyond the half side, as on every printer page";
+        for (int index : {class3, class4}) {
+            const PixelPoint at = L.PrintPointPositions[size_t(index)];
+            const int white = whiteInsideSquare(path, dpi, QPoint(at.x, at.y), u);
+            if (white < 0) GTEST_SKIP() << "pdftoppm is not installed";
+            if (index == class4) {
+                EXPECT_EQ(white, 0) << "class 4 solid";
+            } else {
+                EXPECT_GT(white, 9 * 9) << "class 3 keeps a white centre";
+            }
+        }
+    }
 }
