@@ -91,7 +91,10 @@ Rig::Rig() : timers(install.vc), link(st, data.WorkingMask, timers, *this), exam
     exam.setSeedSource([this] { return uint32_t(patient.seed * 7919 + install.vc.nowMs() / 1000); });
 
     // The window's timer handlers that belong to the link.
-    timers.AnswerLorvane.setOnTimer([this] { link.ControlLorvane(); });
+    timers.AnswerLorvane.setOnTimer([this] {
+        ++watchdogTicks;
+        link.ControlLorvane();
+    });
     timers.ActivLorvane.setOnTimer([this] { link.ActivLorvaneTimer(); });
     timers.TimerTest.setOnTimer([this] { link.TestLorvane(); });
     timers.TimerLight.setOnTimer([this] { link.WorkLamp(); });

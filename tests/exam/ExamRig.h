@@ -109,6 +109,7 @@ public:
     std::vector<uint8_t> sent;
     std::vector<StimulusRecord> stimuli;
     int injectedLosses = 0;
+    int watchdogTicks = 0;  // AnswerLorvane expiries
 
     void setBox(lv::ModeBox b, bool on) { boxes[int(b)] = on; }
     // Connects the perimeter with the patient as set (once) and presses "Запуск исследования".
