@@ -94,8 +94,8 @@ TEST(ExamFaults, StopAndPauseDuringTheStartDelay) {
         EXPECT_EQ(rig.st.odComplete, 0);
     }
     {
-        // The link lost during the delay ends the examination just as well. The watchdog needs
-        // three ticks, longer than the delay, so the start waits in a pause meanwhile.
+        // The link lost during the delay ends the examination just as well. The watchdog gives up
+        // only after the delay would have ended, so the start waits in a pause meanwhile.
         Rig rig;
         rig.setMethod({5, 100}, {});
         rig.setBox(ModeBox::CheckBox6, true);

@@ -225,3 +225,26 @@ TEST(ExamLink, GarbageFromThePerimeterDoesNotChangeTheGrades) {
         EXPECT_FALSE(rig.perimeter().device().lampLit());
     }
 }
+
+// A method point in a slot without an LED: nothing is lit for it, its response window runs out,
+// it is graded as not seen and the examination goes on.
+TEST(ExamLink, APointWithoutAnLedIsGradedUnseen) {
+    Rig rig;
+    const int dark = pointIndex(1, 72);
+    rig.setMethod({dark, 5, 100}, {});
+    rig.start();
+    ASSERT_TRUE(rig.runToEnd());
+    EXPECT_GE(std::count_if(rig.stimuli.begin(), rig.stimuli.end(), [&](const auto& s) { return s.index == dark; }), 2)
+        << "missed at the start level, retested";
+    EXPECT_EQ(rig.data.StoredResultsFullOD[dark].resultClass, kClassAbsolute);
+    EXPECT_EQ(rig.data.StoredResultsFullOD[dark].reactionTime, 2000);
+    for (int i : {5, 100}) EXPECT_EQ(rig.data.StoredResultsFullOD[i].resultClass, kClassNormal) << i;
+    EXPECT_EQ(rig.st.odComplete, 1);
+    std::vector<int> lit;
+    for (const auto& c : rig.perimeter().device().commands())
+        if (c.kind == sim::Command::Stimulus) lit.push_back(c.index);
+    std::vector<int> expected;
+    for (const auto& s : rig.stimuli)
+        if (s.index != dark) expected.push_back(s.index);
+    EXPECT_EQ(lit, expected);
+}
