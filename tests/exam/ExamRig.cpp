@@ -100,7 +100,8 @@ Rig::Rig() : timers(install.vc), link(st, data.WorkingMask, timers, *this), exam
     timers.TimerLight.setOnTimer([this] { link.WorkLamp(); });
 
     QFile f(QDir(folder.path()).filePath(QStringLiteral("NumberComPort.cfg")));
-    if (f.open(QIODevice::WriteOnly)) f.write(QByteArray::fromStdString(cp1251::encode(QStringLiteral("Номер порта для полного Лорвейна = 1\r\n"))));
+    const std::string line = cp1251::encode(QStringLiteral("Номер порта для полного Лорвейна = 1\r\n"));
+    if (f.open(QIODevice::WriteOnly)) f.write(line.data(), qint64(line.size()));
     f.close();
     link.SetFolder(folder.path());
 }

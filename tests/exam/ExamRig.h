@@ -112,11 +112,12 @@ public:
     int watchdogTicks = 0;  // AnswerLorvane expiries
 
     void setBox(lv::ModeBox b, bool on) { boxes[int(b)] = on; }
-    // Connects the perimeter with the patient as set (once) and presses "Запуск исследования".
+    // Connects the perimeter and presses "Запуск исследования".
     void start() {
         connect();
         exam.SpeedButton11Click();
     }
+    // Makes the perimeter with the patient as set so far and opens the window's port on it; once.
     void connect();
     lv::sim::SimPerimeter& perimeter() {
         connect();

@@ -21,9 +21,10 @@ void intoTheMainPhase(Rig& rig, KnownField& f) {
     f = makeKnownField(rig);
     setRelative(rig, f, 25);
     rig.start();
-    ASSERT_TRUE(rig.install.vc.advanceUntil(
-        [&] { return std::count_if(rig.stimuli.begin(), rig.stimuli.end(), [](const auto& s) { return s.phase == kPhaseMain; }) >= 4; },
-        600000));
+    const auto inMain = [&] {
+        return std::count_if(rig.stimuli.begin(), rig.stimuli.end(), [](const auto& s) { return s.phase == kPhaseMain; });
+    };
+    ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return inMain() >= 4; }, 600000));
     const int ticks = rig.watchdogTicks;
     ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return rig.watchdogTicks > ticks; }, 1000));
     rig.advance(100);
