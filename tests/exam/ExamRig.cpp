@@ -1,32 +1,72 @@
 #include "tests/exam/ExamRig.h"
 
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <climits>
+
+#include "common/Cp1251.h"
+#include "device/Protocol.h"
 
 namespace lvtest {
 
 namespace {
 
-constexpr int64_t kByteUs = 2292;  // 11 bits at 4800 baud
-
-const uint8_t kSectorCodes[4] = {8, 0, 16, 24};
-const uint8_t kPointCodes[53] = {
-    32,  0,   33,  64,  96,  128, 160, 192, 193, 129, 97,  98,  130, 161, 194, 162, 65,  34,
-    35,  66,  99,  100, 131, 132, 163, 195, 224, 164, 133, 101, 67,  102, 134, 165, 196, 225,
-    226, 197, 227, 1,   166, 36,  68,  2,   103, 135, 167, 3,   198, 228, 229, 230, 231};
-
-int levelStep(int slot) {
-    switch (slot) {
-    case 1: return 13;
-    case 43: return 7;
-    case 39:
-    case 47: return 6;
-    default: break;
+// The perimeter's line under the link, keeping every byte it took.
+class RecordingLine : public plat::SerialLine {
+public:
+    RecordingLine(std::unique_ptr<plat::SerialLine> line, std::vector<uint8_t>& sent)
+        : line_(std::move(line)), sent_(sent) {}
+    bool open() override { return line_->open(); }
+    bool isOpen() const override { return line_->isOpen(); }
+    void close() override { line_->close(); }
+    bool getState(plat::LineSettings& s) override { return line_->getState(s); }
+    bool setState(const plat::LineSettings& s) override { return line_->setState(s); }
+    void setRts(bool on) override { line_->setRts(on); }
+    void setupQueues(uint32_t in, uint32_t out) override { line_->setupQueues(in, out); }
+    void purge() override { line_->purge(); }
+    bool queueStatus(uint32_t& errors, plat::ComStat& stat) override { return line_->queueStatus(errors, stat); }
+    uint32_t modemStatus() override { return line_->modemStatus(); }
+    bool readByte(char& b) override { return line_->readByte(b); }
+    bool writeByte(unsigned char b) override {
+        if (!line_->writeByte(b)) return false;
+        sent_.push_back(b);
+        return true;
     }
-    static const int byRow[8] = {0, 10, 8, 7, 6, 6, 3, 0};
-    return byRow[kPointCodes[slot] >> 5];
+
+private:
+    std::unique_ptr<plat::SerialLine> line_;
+    std::vector<uint8_t>& sent_;
+};
+
+constexpr int kTopLevel = 50;  // the track bar's end: no level above it is ever shown
+
+// The simulated patient sees a byte below its threshold. Every level above the workstation
+// threshold must go unseen, so the byte threshold lies under the least byte any of them is sent
+// as. Levels under a zone's step are all sent as the step, so at a threshold that low the
+// brighter levels go unseen as well: the perimeter cannot show them apart.
+double byteThreshold(int slot, int threshold) {
+    int least = INT_MAX;
+    for (int level = std::max(0, threshold + 1); level <= kTopLevel; ++level)
+        least = std::min(least, deviceLevel(slot, level));
+    return least == INT_MAX ? 1000.0 : least - 0.5;
+}
+
+int buttonSlot(int number) {
+    switch (number) {
+        case 1: return int(lv::ExamButton::SpeedButton1);
+        case 11: return int(lv::ExamButton::SpeedButton11);
+        case 12: return int(lv::ExamButton::SpeedButton12);
+        case 13: return int(lv::ExamButton::SpeedButton13);
+        default: return -1;
+    }
 }
 
 }  // namespace
+
+int deviceLevel(int slot, int level) { return lv::CorrectedLevel(slot, uint8_t(std::clamp(level, 0, 255))); }
 
 int expectedClass(int threshold, int start) {
     if (threshold >= start) return lv::kClassNormal;
@@ -34,7 +74,7 @@ int expectedClass(int threshold, int start) {
     return threshold >= std::max(0, start - 6) ? lv::kClassScotoma1 : lv::kClassScotoma2;
 }
 
-Rig::Rig() : timers(install.vc), exam(st, data, timers, *this) {
+Rig::Rig() : timers(install.vc), link(st, data.WorkingMask, timers, *this), exam(st, data, timers, *this) {
     lv::InitPhaseTemplates(data);
     st.deviceType = lv::kDeviceFull;
     st.currentMethodId = 1;
@@ -43,39 +83,59 @@ Rig::Rig() : timers(install.vc), exam(st, data, timers, *this) {
     st.brightnessAtStart = 25;
     st.stimulusIndex = 2;
     st.soundDir = QStringLiteral("/snd/");
+    // The window as its start-up leaves it once the perimeter has answered.
     st.link.receiveEnabled = 1;
     st.link.awaitingAnswer = 1;
+    st.link.deviceAnswered = 1;
     st.blindSpotOD = st.blindSpotOS = -1;
     exam.setSeedSource([this] { return uint32_t(patient.seed * 7919 + install.vc.nowMs() / 1000); });
 
-    timers.TimerLight.setOnTimer([this] {
-        timers.TimerLight.setEnabled(false);
-        st.link.lampOff = 1;
-        LampOff();
+    // The window's timer handlers that belong to the link.
+    timers.AnswerLorvane.setOnTimer([this] {
+        ++watchdogTicks;
+        link.ControlLorvane();
     });
-    timers.AnswerLorvane.setOnTimer([this] { watchdogTick(); });
+    timers.ActivLorvane.setOnTimer([this] { link.ActivLorvaneTimer(); });
+    timers.TimerTest.setOnTimer([this] { link.TestLorvane(); });
+    timers.TimerLight.setOnTimer([this] { link.WorkLamp(); });
 
-    hook_ = install.vc.addWorldHook([this](int64_t now) { deviceTick(now); });
-    reader_ = install.vc.startReader(
-        [this]() -> std::optional<plat::ReadCycle> {
-            plat::ReadCycle c;
-            const int64_t now = install.vc.nowUs();
-            while (!toHost_.empty() && toHost_.front().atUs <= now) {
-                c.bytes.push_back(char(toHost_.front().b));
-                toHost_.pop_front();
-            }
-            return c;
-        },
-        [this](const plat::ReadCycle& c) {
-            onDeviceData(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
-        });
+    QFile f(QDir(folder.path()).filePath(QStringLiteral("NumberComPort.cfg")));
+    const std::string line = cp1251::encode(QStringLiteral("Номер порта для полного Лорвейна = 1\r\n"));
+    if (f.open(QIODevice::WriteOnly)) f.write(line.data(), qint64(line.size()));
+    f.close();
+    link.SetFolder(folder.path());
 }
 
 Rig::~Rig() {
-    reader_->stop();
-    install.vc.removeWorldHook(hook_);
-    timers.TimerLight.setOnTimer(nullptr);
-    timers.AnswerLorvane.setOnTimer(nullptr);
+    for (plat::Timer* t : {&timers.AnswerLorvane, &timers.ActivLorvane, &timers.TimerTest, &timers.TimerLight})
+        t->setOnTimer(nullptr);
+    link.ClosePort();
+    plat::setSerialLineFactory(nullptr);
+}
+
+void Rig::connect() {
+    if (sim_) return;
+    lv::sim::PatientConfig pc;
+    pc.seed = patient.seed;
+    pc.thresholdJitter = 0;
+    pc.fosSigma = 0;
+    pc.falsePositiveRate = patient.falsePositive;
+    pc.falseNegativeRate = patient.falseNegative;
+    pc.fixationLossRate = patient.fixationLoss;
+    pc.rtP5Ms = patient.rtMinMs;
+    pc.rtP95Ms = patient.rtMaxMs;
+    pc.rtMedianMs = (patient.rtMinMs + patient.rtMaxMs) / 2.0;
+    pc.holdMinMs = patient.holdMinMs;
+    pc.holdMaxMs = patient.holdMaxMs;
+    pc.refractoryMs = 0;
+    sim_ = std::make_unique<lv::sim::SimPerimeter>(install.vc, pc);
+    lv::sim::PatientModel& p = sim_->patient();
+    p.setBlindSpot({});  // only catch trials see the blind spot (ShowStimulus)
+    for (int i = 0; i < lv::kPoints; ++i)
+        if (lv::slotOf(i) < lv::kDeviceSlots) p.setThreshold(i, byteThreshold(lv::slotOf(i), patient.threshold[i]));
+    plat::setSerialLineFactory(
+        [this](const std::string&) { return std::make_unique<RecordingLine>(sim_->makeLine(), sent); });
+    if (link.OpenLink(true) != lv::LinkOpen::Opened) ADD_FAILURE() << "the perimeter's port did not open";
 }
 
 void Rig::setMethod(const std::vector<int>& od, const std::vector<int>& os) {
@@ -94,7 +154,22 @@ void Rig::LoadMethodPoints() {
 bool Rig::runToEnd(int64_t maxMs) {
     const bool ended = install.vc.advanceUntil([this] { return !running; }, maxMs);
     advance(3000);
+    syncAnswers();
     return ended;
+}
+
+void Rig::linkLost() {
+    const int before = lossMessages();
+    perimeter().port().setSilent(true);
+    if (!install.vc.advanceUntil([&] { return lossMessages() > before; }, 5000))
+        ADD_FAILURE() << "the watchdog kept the silent link";
+    syncAnswers();
+}
+
+int Rig::lossMessages() const {
+    const auto& shown = install.messages.shown;
+    return int(std::count_if(shown.begin(), shown.end(),
+                             [](const auto& m) { return m.text == QStringLiteral("Нет связи с Лорвейном"); }));
 }
 
 void Rig::SetTrackBarBrightPosition(int position) {
@@ -113,204 +188,59 @@ void Rig::trackBarChange() {
     }
 }
 
-// ---- the device protocol of the main window ----------------------------------------------------
+int Rig::StimulusDurationMs() {
+    static const int kItemMs[5] = {100, 200, 500, 800, 3500};
+    return st.stimulusIndex < 5 ? kItemMs[st.stimulusIndex] : 500;
+}
 
-void Rig::sendByte(uint8_t b) {
-    sent.push_back(b);
-    const int64_t start = std::max(install.vc.nowUs(), txFreeUs_);
-    txFreeUs_ = start + kByteUs;
-    toDevice_.push_back({txFreeUs_, b});
+void Rig::SetSpeedButtonEnabled(int number, bool enabled) {
+    if (const int b = buttonSlot(number); b >= 0) buttons[b] = enabled;
+}
+
+void Rig::SetSpeedButtonVisible(int number, bool visible) {
+    if (const int b = buttonSlot(number); b >= 0) buttonsShown[b] = visible;
 }
 
 void Rig::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
+    syncAnswers();
     StimulusRecord rec;
     rec.index = lv::pointIndex(sector, point);
     rec.level = level;
     rec.phase = st.phase;
     rec.sentAtMs = install.vc.nowMs();
     stimuli.push_back(rec);
-
-    sendByte('D');
-    sendByte(uint8_t(kSectorCodes[sector] | kPointCodes[point]));
-    int v = level > 2 ? level - 2 : level;
-    const int step = levelStep(point);
-    v = v >= step ? v - step : step;
-    v = std::clamp(v, 0, 40);
-    st.link.stimulusSent = 1;
-    sendByte(uint8_t(v));
-    static const int durations[5] = {100, 200, 500, 800, 3500};
-    timers.TimerLight.setInterval(st.phase == lv::kPhaseInitial ? 500 : durations[std::min<int>(st.stimulusIndex, 4)]);
-    timers.TimerLight.setEnabled(true);
-    timers.TimerWorkLamp.setInterval(st.stimulusIndex == 4 ? 3500 : 2400);
-    timers.TimerWorkLamp.setEnabled(true);
-    auto& f = st.link;
-    f.stimulusSent = 1;
-    f.lampOn = f.buttonPressed = f.buttonReleased = f.lampOff = 0;
-    st.holdElapsed = 0;
-    f.holdTimerStarted = 0;
-    ackAtMs_ = pressSeenAtMs_ = -1;
-    reactionUnknown_ = false;
-    sendByte('A');
-}
-
-int Rig::LastReactionMs() const {
-    if (ackAtMs_ < 0 || pressSeenAtMs_ < 0) return 2000;
-    if (reactionUnknown_) return -1;
-    return int(pressSeenAtMs_ - ackAtMs_);
-}
-
-void Rig::onDeviceData(const std::vector<uint8_t>& bytes) {
-    auto& f = st.link;
-    f.callbackSeen = 1;
-    // The reading loop delivers every millisecond unless the window thread was blocked; bytes
-    // that waited meanwhile carry no usable time.
-    const int64_t now = install.vc.nowMs();
-    deliveryLate_ = now - lastDeliveryMs_ > 20;
-    lastDeliveryMs_ = now;
-    if (!f.receiveEnabled) return;
-    for (uint8_t b : bytes) {
-        if (!st.statusByteNext) {
-            if (b != 'A') continue;
-            st.statusByteNext = 1;
-            if (f.awaitingAnswer) f.deviceAnswered = 1;
-            continue;
+    if (sim_ && point < lv::kDeviceSlots) {
+        lv::sim::PatientModel& p = sim_->patient();
+        p.setThreshold(rec.index, byteThreshold(point, patient.threshold[rec.index]));
+        // The blind spot answers as a catch trial in the main and check phases only; the
+        // blind-spot phase shows it as any other point.
+        const int target = st.phase >= lv::kPhaseMain ? patient.blindSpot : -1;
+        if ((target >= 0) != catchTarget_) {
+            p.setBlindSpot(target >= 0 ? std::vector<int>{target} : std::vector<int>{});
+            catchTarget_ = target >= 0;
         }
-        f.lastStatus = b;
-        if (f.examRunning == 1) {
-            responseCycle(b);
-            sendByte('A');
-        }
-        st.statusByteNext = 0;
+        pending_.push_back(stimuli.size() - 1);
     }
+    link.ShowStimulus(sector, point, level);
 }
 
-void Rig::responseCycle(uint8_t b) {
-    auto& f = st.link;
-    if (f.stimulusSent && (b & 1)) {
-        f.stimulusSent = 0;
-        f.lampOn = 1;
-        f.lampOff = 0;
-        ackAtMs_ = install.vc.nowMs();
-        if (deliveryLate_) reactionUnknown_ = true;
-    }
-    if (f.lampOn && f.buttonPressed && !f.holdTimerStarted) {
-        f.holdTimerStarted = 1;
-        st.holdElapsed = 0;
-        timers.TimerPauseWork.setInterval(500);
-        timers.TimerPauseWork.setEnabled(true);
-    }
-    if (st.holdElapsed && !(b & 4)) f.buttonReleased = 1;
-    if (f.buttonReleased && timers.TimerWorkLamp.enabled() && !f.paused) {
-        if (f.buttonPressed) measuredReaction.push_back(LastReactionMs());
-        exam.NextStep();
-    }
-    if (f.lampOn) {
-        if (b & 4) {
-            if (!f.buttonPressed && pressSeenAtMs_ < 0) {
-                pressSeenAtMs_ = install.vc.nowMs();
-                if (deliveryLate_) reactionUnknown_ = true;
-            }
-            f.buttonPressed = 1;
-        }
-        if (!(b & 1)) f.lampOff = 1;
-    }
-}
-
-void Rig::watchdogTick() {
-    timers.AnswerLorvane.setEnabled(false);
-    if (st.link.callbackSeen) {
-        st.link.callbackSeen = 0;
-        st.link.awaitingAnswer = 1;
-        st.watchdogMisses = 0;
-        timers.AnswerLorvane.setInterval(400);
-        timers.AnswerLorvane.setEnabled(true);
-    } else if (st.watchdogMisses < 2) {
-        ++st.watchdogMisses;
-    }
-    sendByte('A');
-}
-
-void Rig::linkLost() {
-    auto& f = st.link;
-    f.deviceAnswered = f.awaitingAnswer = f.examRunning = f.ledTestRunning = f.receiveEnabled = 0;
-    for (auto b : {lv::ExamButton::SpeedButton1, lv::ExamButton::SpeedButton11, lv::ExamButton::SpeedButton12,
-                   lv::ExamButton::SpeedButton13})
-        buttons[int(b)] = false;
-    timers.AnswerLorvane.setEnabled(false);
-    timers.TimerWorkLamp.setEnabled(false);
-    EnablePanels();
-    exam.ResetCurrentEye();
-    f.receiveEnabled = 1;
-    plat::showMessage(QStringLiteral("Нет связи с Лорвейном"));
-    exam.FinishExamination(lv::Examination::Ending::Incomplete);
-}
-
-// ---- the perimeter and the patient -------------------------------------------------------------
-
-void Rig::deviceTick(int64_t nowMs) {
-    const int64_t now = nowMs * 1000;
-    while (!toDevice_.empty() && toDevice_.front().atUs <= now) {
-        auto t = toDevice_.front();
-        toDevice_.pop_front();
-        deviceReceive(t.b, t.atUs);
-    }
-}
-
-uint8_t Rig::deviceStatus(int64_t atUs) const {
-    uint8_t s = lampLit_ ? 1 : 0;
-    if (pressUs_ >= 0 && atUs >= pressUs_ && atUs < releaseUs_) s |= 4;
-    return s;
-}
-
-void Rig::deviceReceive(uint8_t b, int64_t atUs) {
-    if (devArgs_ > 0) {
-        --devArgs_;
-        if (devCmd_ == 'D' && devArgs_ == 0) {
-            lampLit_ = true;
-            if (stimuli.empty()) return;
-            StimulusRecord& rec = stimuli.back();
-            std::uniform_real_distribution<double> u(0, 1);
-            const bool catchTrial = rec.index == patient.blindSpot && rec.phase >= lv::kPhaseMain;
-            bool press;
-            if (catchTrial) {
-                press = u(rng_) < patient.fixationLoss;
-            } else if (rec.level <= patient.threshold[rec.index]) {
-                press = !(u(rng_) < patient.falseNegative);
-            } else {
-                press = u(rng_) < patient.falsePositive;
-            }
-            const bool free = releaseUs_ < atUs;
-            if (press && free) {
-                std::uniform_int_distribution<int> rt(patient.rtMinMs * 1000, patient.rtMaxMs * 1000);
-                std::uniform_int_distribution<int> hold(patient.holdMinMs * 1000, patient.holdMaxMs * 1000);
-                const int r = rt(rng_);
-                pressUs_ = atUs + r;
-                releaseUs_ = pressUs_ + hold(rng_);
-                rec.pressed = true;
-                rec.trueReactionMs = r / 1000.0;
-                if (catchTrial) ++injectedLosses;
+void Rig::syncAnswers() {
+    if (!sim_) return;
+    const auto& history = sim_->patient().history();
+    for (; answersSeen_ < history.size(); ++answersSeen_) {
+        const lv::sim::StimulusRecord& a = history[answersSeen_];
+        if (a.outcome == lv::sim::Outcome::FixationLoss) ++injectedLosses;
+        // The stimulus it answers is the next one sent to that LED at that byte; any before it
+        // never reached the perimeter.
+        while (!pending_.empty()) {
+            StimulusRecord& s = stimuli[pending_.front()];
+            pending_.pop_front();
+            if (s.index == a.index && deviceLevel(lv::slotOf(s.index), s.level) == a.level) {
+                s.pressed = a.pressed;
+                s.trueReactionMs = a.pressed ? double(a.reactionUs) / 1000.0 : -1;
+                break;
             }
         }
-        return;
-    }
-    switch (b) {
-    case 'D': devCmd_ = 'D'; devArgs_ = 2; break;
-    case 'B': devCmd_ = 'B'; devArgs_ = 3; break;
-    case 'L': devCmd_ = 'L'; devArgs_ = 2; break;
-    case 'Z': lampLit_ = false; break;
-    case 'A': {
-        // The perimeter answers a poll only when its transmitter is idle; polls that come while
-        // an answer is still going out are lost, so the polls never pile up on the line.
-        if (deviceSilent || rxFreeUs_ > atUs) break;
-        const uint8_t status = deviceStatus(atUs);
-        for (uint8_t out : {uint8_t('A'), status}) {
-            const int64_t start = std::max(atUs, rxFreeUs_);
-            rxFreeUs_ = start + kByteUs;
-            toHost_.push_back({rxFreeUs_, out});
-        }
-        break;
-    }
-    default: break;
     }
 }
 

@@ -37,7 +37,7 @@ struct KnownField {
 
 inline KnownField makeKnownField(Rig& rig) {
     KnownField f;
-    f.method = {0, 3, 5, 12, 40, 41, 42, 90, 91, 96, 150, 160, 170, 171, 240, 250, 300};
+    f.method = {0, 3, 5, 12, 40, 41, 42, 90, 91, 96, 111, 160, 170, 171, 240, 250, 270};
     rig.setMethod(f.method, {0, 3});
     Patient& p = rig.patient;
     p.threshold.assign(lv::kPoints, 45);

@@ -94,16 +94,19 @@ TEST(ExamFaults, StopAndPauseDuringTheStartDelay) {
         EXPECT_EQ(rig.st.odComplete, 0);
     }
     {
-        // The link lost during the delay ends the examination just as well.
+        // The link lost during the delay ends the examination just as well. The watchdog gives up
+        // only after the delay would have ended, so the start waits in a pause meanwhile.
         Rig rig;
         rig.setMethod({5, 100}, {});
         rig.setBox(ModeBox::CheckBox6, true);
         rig.start();
         rig.advance(300);
+        rig.exam.SpeedButton12Click();
         rig.linkLost();
         rig.advance(10000);
         EXPECT_TRUE(rig.stimuli.empty());
         EXPECT_TRUE(rig.panelsEnabled);
+        EXPECT_FALSE(rig.exam.startPending());
     }
     Rig rig;
     rig.setMethod({5, 100}, {});
@@ -127,18 +130,21 @@ TEST(ExamFaults, StopAndPauseDuringTheStartDelay) {
 TEST(ExamFaults, BrightnessArithmeticStopsAtZero) {
     {
         Rig rig;
-        rig.setMethod({5, 100}, {});
+        // A slot whose LED zone has no step: there levels 5 and 0 are different bytes (elsewhere
+        // every level below the step is sent as the step).
+        const int dim = pointIndex(1, 26);
+        rig.setMethod({5, dim}, {});
         rig.st.brightnessChangeAllowed = 1;
         rig.SetTrackBarBrightPosition(5);
-        rig.patient.threshold[100] = 0;  // seen only at the brightest level
+        rig.patient.threshold[dim] = 0;  // seen only at the brightest level
         rig.start();
         ASSERT_TRUE(rig.runToEnd());
         EXPECT_EQ(rig.st.startLevelOD, 5);
         std::vector<int> levels;
         for (const auto& s : rig.stimuli)
-            if (s.index == 100) levels.push_back(s.level);
+            if (s.index == dim) levels.push_back(s.level);
         EXPECT_EQ(levels, (std::vector<int>{5, 0, 0}));
-        EXPECT_EQ(rig.data.StoredResultsFullOD[100].resultClass, kClassScotoma1);
+        EXPECT_EQ(rig.data.StoredResultsFullOD[dim].resultClass, kClassScotoma1);
         EXPECT_EQ(rig.data.StoredResultsFullOD[5].resultClass, kClassNormal);
     }
     Rig rig;

@@ -122,8 +122,9 @@ TEST(ExamFlow, ByteTraceOfAShortExamination) {
     Rig rig;
     rig.setMethod({5, 100}, {});
     rig.start();
-    // The start's one-second wait comes first, then the first stimulus and the start's poll.
-    EXPECT_EQ(rig.sent, (std::vector<uint8_t>{'D', 8 | 128, 25 - 2 - 6, 'A', 'A'}));
+    // The start's one-second wait comes first, then the first stimulus and its poll; the start's
+    // own poll is held back while that one is unanswered.
+    EXPECT_EQ(rig.sent, (std::vector<uint8_t>{'D', 8 | 128, 25 - 2 - 6, 'A'}));
     EXPECT_EQ(rig.install.vc.nowMs(), 1000);
     ASSERT_TRUE(rig.runToEnd());
     // Quadrant 1 slot 22 (code 131, step 6); the lamp goes off after 500 ms, the finish sends 'Z'.
