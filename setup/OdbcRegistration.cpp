@@ -77,4 +77,16 @@ bool registerDataSource(const QString& name, const QString& driver, const QStrin
     return true;
 }
 
+QString existingDriver(const QString& name) {
+    ConfigMode mode(::geteuid() == 0 ? ODBC_SYSTEM_DSN : ODBC_BOTH_DSN);
+    char value[1024] = {};
+    const QByteArray n = name.toUtf8();
+    SQLGetPrivateProfileString(n.constData(), "Driver", "", value, sizeof value, "odbc.ini");
+    return QString::fromUtf8(value).trimmed();
+}
+
+bool isInstallersDriver(const QString& driver) {
+    return driver.compare(kDataSourceDriver, Qt::CaseInsensitive) == 0 || QFileInfo(driver).fileName().startsWith(QLatin1String("libsqlite3odbc"));
+}
+
 }  // namespace lv::setup
