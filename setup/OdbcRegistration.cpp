@@ -47,7 +47,11 @@ bool ensureIniFile(bool system, QString* detail) {
     }
     if (QFileInfo::exists(path)) return true;
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) return true;
+    if (f.open(QIODevice::WriteOnly)) {
+        // Every user reads the system's data sources, whatever root's umask.
+        if (system) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return true;
+    }
     if (detail) *detail = QStringLiteral("%1: %2").arg(path, f.errorString());
     return false;
 }

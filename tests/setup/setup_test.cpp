@@ -609,6 +609,17 @@ TEST_F(SetupTest, FailedInstallStopsAndStaysOpen) {
     EXPECT_TRUE(exits.empty());
     click(w->SpeedButton2);
     EXPECT_EQ(exits, std::vector<int>{1});
+
+    // A folder the user may not write is named as the cause (root may write any).
+    if (::geteuid() != 0) {
+        QDir().mkpath(root + "/locked");
+        ::chmod(QFile::encodeName(root + "/locked").constData(), 0555);
+        messages.clear();
+        click(window(dist, root + "/locked/opt/lorvane")->SpeedButton1);
+        ::chmod(QFile::encodeName(root + "/locked").constData(), 0755);
+        EXPECT_EQ(messages.join("\n"),
+                  "Ошибка: Не удаётся создать папку «" + root + "/locked/opt»: нет прав на запись в папку «" + root + "/locked»");
+    }
 }
 
 TEST_F(SetupTest, NoHomeGetsNoDesktopEntryButTheDataSource) {
