@@ -1,54 +1,119 @@
 #include "setup/InstallSteps.h"
 
 #include "setup/Cp1251Encoder.h"
+#include "setup/FileErrors.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSet>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lv::setup {
 
 namespace {
 
-QString nativeError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// A temporary file in the target's folder that becomes the target by rename, so a failed write
-// leaves the old file whole and no half-written one.
-class ReplacingFile {
-public:
-    explicit ReplacingFile(const QString& target) : target_(target) {
-        const QFileInfo fi(target);
-        tmp_.setFileTemplate(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-        if (!tmp_.open())
-            throw InstallError{QStringLiteral("Не удаётся создать файл «%1»: %2").arg(target, tmp_.errorString())};
-    }
-    void write(const char* data, qint64 n) {
-        if (tmp_.write(data, n) != n)
-            throw InstallError{QStringLiteral("Ошибка записи файла «%1»: %2").arg(target_, tmp_.errorString())};
-    }
-    void commit(QFileDevice::Permissions perms) {
-        if (!tmp_.flush() || ::fsync(tmp_.handle()) != 0)
-            throw InstallError{QStringLiteral("Ошибка записи файла «%1»: %2").arg(target_, tmp_.errorString())};
-        tmp_.setPermissions(perms);
-        const QByteArray from = QFile::encodeName(tmp_.fileName()), to = QFile::encodeName(target_);
-        tmp_.close();
-        // rename() replaces a link at the target itself, never the file it points to.
-        if (std::rename(from.constData(), to.constData()) != 0)
-            throw InstallError{QStringLiteral("Не удаётся создать файл «%1»: %2").arg(target_, nativeError())};
-        tmp_.setAutoRemove(false);
-    }
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
-private:
-    QString target_;
-    QTemporaryFile tmp_;
+[[noreturn]] void fail(const QString& what, const QString& path, int error, Access access, const QString& folder = {}) {
+    throw InstallError{QStringLiteral("%1 «%2»: %3").arg(what, path, causeText(error, access, folder))};
+}
+
+// A descriptor closed however the step ends.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
-constexpr auto kPlainPerms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// Reads exactly n bytes unless the file ends first; the count read, -1 on an error.
+qint64 readFully(int fd, char* data, qint64 n) {
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, data + got, size_t(n - got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += r;
+    }
+    return got;
+}
+
+bool writeFully(int fd, const char* data, qint64 n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, size_t(n));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        data += w;
+        n -= w;
+    }
+    return true;
+}
+
+// Creates `path` and every missing folder above it, each new one with `mode` whatever the umask.
+void makePath(const QString& path, mode_t mode = 0755) {
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at;
+    for (const QString& part : parts) {
+        const QString parent = at.isEmpty() ? QStringLiteral("/") : at;
+        at += QLatin1Char('/') + part;
+        const QByteArray p = native(at);
+        struct stat st {};
+        if (::stat(p.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) fail(QStringLiteral("Не удаётся создать папку"), at, EEXIST, Access::Write);
+            continue;
+        }
+        if (::mkdir(p.constData(), mode) != 0) {
+            const int e = errno;
+            if (e == EEXIST && ::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            fail(QStringLiteral("Не удаётся создать папку"), at, e, Access::Write, parent);
+        }
+        ::chmod(p.constData(), mode);
+    }
+}
+
+// A folder of the workstation's files in a shared install: the group's, group-writable, and
+// what is created in it the group's as well.
+void shareFolder(const QString& path, gid_t group) {
+    Fd d(::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (d.fd < 0) fail(QStringLiteral("Не удаётся открыть папку"), path, errno, Access::Read);
+    if (::fchown(d.fd, uid_t(-1), group) != 0 || ::fchmod(d.fd, 02775) != 0)
+        fail(QStringLiteral("Не удаётся передать группе папку"), path, errno, Access::Write);
+}
+
+// One file of the workstation's in a shared install. Links, files with other names (hard
+// links) and anything but a plain file are left as they are.
+void shareFile(const QString& path, gid_t group, bool create) {
+    const QByteArray p = native(path);
+    int fd = ::open(p.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOENT) return;
+        fail(QStringLiteral("Не удаётся открыть файл"), path, errno, Access::Read);
+    }
+    Fd f(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return;
+    if (::fchown(fd, uid_t(-1), group) != 0 || ::fchmod(fd, 0664) != 0)
+        fail(QStringLiteral("Не удаётся передать группе файл"), path, errno, Access::Write);
+}
+
+bool isWrittenName(const QString& name) {
+    return name.endsWith(QLatin1String(".cfg"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".cpy"), Qt::CaseInsensitive) ||
+           name == kMarkerName;
+}
 
 }  // namespace
 
@@ -63,51 +128,203 @@ QString checkFolder(const QString& raw, QString* problem) {
     if (!QDir::isAbsolutePath(raw)) return refuse(QStringLiteral("путь не от корня"));
     const QString clean = QDir::cleanPath(raw);
     if (clean == QLatin1String("/") || clean.startsWith(QLatin1String("/.."))) return refuse(QStringLiteral("корневая папка"));
+    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (native(part).size() > 255) return refuse(QStringLiteral("имя «%1» длиннее 255 байт").arg(part));
     return clean;
 }
 
-bool createFolders(const Folders& folders) { return QDir().mkpath(folders.recovery()); }
+QString checkProgramFolder(const QString& raw, QString* problem) {
+    const QString clean = checkFolder(raw, problem);
+    if (!clean.isEmpty() && native(clean).size() > kMaxProgramFolderBytes) {
+        if (problem)
+            *problem = QStringLiteral("Недопустимая папка «%1»: путь длиннее %2 байт (буква кириллицы занимает два байта)")
+                           .arg(raw)
+                           .arg(kMaxProgramFolderBytes);
+        return {};
+    }
+    return clean;
+}
 
-void copyFile(const QString& source, const QString& target, const CopyProgress& progress) {
-    const QString name = QFileInfo(source).fileName();
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw InstallError{QStringLiteral("Не удаётся открыть файл «%1»: %2").arg(source, in.errorString())};
-    const qint64 size = in.size();
+FileRole roleInProgramFolder(const QString& name) {
+    if (name == kProgramName) return FileRole::Program;
+    return isWrittenName(name) ? FileRole::Written : FileRole::Plain;
+}
+
+mode_t modeOf(FileRole role, const Sharing& sharing) {
+    switch (role) {
+    case FileRole::Program: return 0755;
+    case FileRole::Written: return sharing.shared ? 0664 : 0644;
+    case FileRole::Plain: break;
+    }
+    return 0644;
+}
+
+Owner ownerOf(FileRole role, const Sharing& sharing) {
+    if (role == FileRole::Written && sharing.shared) return {uid_t(-1), sharing.group};
+    return {};
+}
+
+void createFolders(const Folders& folders, const Sharing& sharing) {
+    makePath(folders.recovery());
+    if (sharing.shared)
+        for (const QString& f : {folders.data(), folders.recovery()}) shareFolder(f, sharing.group);
+}
+
+StagedFiles::~StagedFiles() {
+    for (const Entry& e : entries_)
+        if (!e.temp.isEmpty()) ::unlink(e.temp.constData());
+}
+
+namespace {
+
+// A new temporary file beside `target`, its name in `temp`.
+int createBeside(const QString& target, QByteArray* temp) {
+    struct stat st {};
+    if (::lstat(native(target).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        fail(QStringLiteral("Не удаётся заменить файл"), target, EISDIR, Access::Write);
+    *temp = native(folderOf(target) + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp->data(), O_CLOEXEC);
+    if (fd < 0) fail(QStringLiteral("Не удаётся создать файл"), target, errno, Access::Write, folderOf(target));
+    return fd;
+}
+
+void writeOut(Fd& out, const char* data, qint64 n, const QString& target) {
+    if (!writeFully(out.fd, data, n)) fail(QStringLiteral("Ошибка записи файла"), target, errno, Access::Write, folderOf(target));
+}
+
+// Modes and owner, then the bytes on the disk before the file may take the target's name.
+void finish(Fd& out, mode_t mode, Owner owner, const QString& target) {
+    const bool chown = owner.uid != uid_t(-1) || owner.gid != gid_t(-1);
+    if (::fchmod(out.fd, mode) != 0 || (chown && ::fchown(out.fd, owner.uid, owner.gid) != 0))
+        fail(QStringLiteral("Не удаётся задать права файла"), target, errno, Access::Write);
+    if (::fsync(out.fd) != 0) fail(QStringLiteral("Ошибка записи файла"), target, errno, Access::Write, folderOf(target));
+    const int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0) fail(QStringLiteral("Ошибка записи файла"), target, errno, Access::Write, folderOf(target));
+}
+
+}  // namespace
+
+void StagedFiles::stage(const QString& source, const QString& target, mode_t mode, Owner owner, const CopyProgress& progress) {
+    const QString name = QFileInfo(target).fileName();
+    Fd in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0) fail(QStringLiteral("Не удаётся открыть файл"), source, errno, Access::Read);
+    if (!S_ISREG(st.st_mode)) fail(QStringLiteral("Не удаётся открыть файл"), source, EISDIR, Access::Read);
+    const qint64 size = st.st_size;
     if (progress) progress(name, 0, size);
-    ReplacingFile out(target);
+
+    QByteArray temp;
+    Fd out(createBeside(target, &temp));
+    entries_.push_back({temp, native(target), target});
     QByteArray buffer(kCopyPiece, Qt::Uninitialized);
-    qint64 pos = 0;
-    while (pos != size) {
+    for (qint64 pos = 0; pos != size;) {
         const qint64 want = qMin(size - pos, kCopyPiece);
-        const qint64 got = in.read(buffer.data(), want);
-        if (got != want)
-            throw InstallError{QStringLiteral("Ошибка чтения файла «%1»: %2").arg(source, in.errorString())};
-        out.write(buffer.constData(), got);
+        const qint64 got = readFully(in.fd, buffer.data(), want);
+        if (got < 0) fail(QStringLiteral("Не удаётся прочитать файл"), source, errno, Access::Read);
+        if (got != want) throw InstallError{QStringLiteral("Не удаётся прочитать файл «%1»: он стал короче при чтении").arg(source)};
+        writeOut(out, buffer.constData(), got, target);
         pos += got;
         if (progress) progress(name, pos, size);
     }
-    out.commit(in.permissions());
+    finish(out, mode, owner, target);
+}
+
+void StagedFiles::stageBytes(const QByteArray& bytes, const QString& target, mode_t mode, Owner owner) {
+    QByteArray temp;
+    Fd out(createBeside(target, &temp));
+    entries_.push_back({temp, native(target), target});
+    writeOut(out, bytes.constData(), bytes.size(), target);
+    finish(out, mode, owner, target);
+}
+
+void StagedFiles::commit() {
+    QSet<QString> folders;
+    for (Entry& e : entries_) {
+        // rename() replaces a link at the target itself, never the file it points to.
+        if (std::rename(e.temp.constData(), e.target.constData()) != 0)
+            fail(QStringLiteral("Не удаётся заменить файл"), e.name, errno, Access::Write, folderOf(e.name));
+        e.temp.clear();
+        folders.insert(folderOf(e.name));
+    }
+    // The new names on the disk too.
+    for (const QString& f : folders) {
+        Fd d(::open(native(f).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (d.fd >= 0) ::fsync(d.fd);
+    }
+    entries_.clear();
+}
+
+QStringList folderFiles(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) return {};
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    // A listed name is a bare file name, so a target stays inside its folder.
+    names.removeIf([](const QString& n) { return n.contains(QLatin1Char('/')); });
+    return names;
 }
 
 bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyProgress& progress, bool keepExisting) {
-    QDir dir(sourceDir);
     if (!QFileInfo(sourceDir).isDir()) return false;
-    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
-        // A listed name is a bare file name, so the target stays inside targetDir.
-        if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    StagedFiles staged;
+    for (const QString& name : folderFiles(sourceDir)) {
         const QString target = targetDir + QLatin1Char('/') + name;
         if (keepExisting && QFileInfo::exists(target)) continue;
-        copyFile(dir.filePath(name), target, progress);
+        staged.stage(sourceDir + QLatin1Char('/') + name, target, modeOf(roleInProgramFolder(name), {}), {}, progress);
     }
+    staged.commit();
     return true;
 }
 
-void writeFileReplacing(const QString& path, const QByteArray& bytes) {
-    ReplacingFile out(path);
-    out.write(bytes.constData(), bytes.size());
-    out.commit(kPlainPerms);
+void writeFileReplacing(const QString& path, const QByteArray& bytes, mode_t mode, Owner owner) {
+    StagedFiles staged;
+    staged.stageBytes(bytes, path, mode, owner);
+    staged.commit();
+}
+
+bool isArchiveFile(const QString& path) {
+    Fd f(::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (f.fd < 0) return errno != ENOENT;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return true;
+    if (!S_ISREG(st.st_mode)) return false;
+    unsigned char header[100];
+    if (readFully(f.fd, reinterpret_cast<char*>(header), sizeof header) != qint64(sizeof header)) return false;
+    if (std::memcmp(header, "SQLite format 3\0", 16) != 0) return false;
+    const unsigned raw = unsigned(header[16]) << 8 | header[17];
+    const qint64 page = raw == 1 ? 65536 : raw;
+    if (page < 512 || (page & (page - 1)) != 0) return false;
+    return st.st_size % page == 0;
+}
+
+QString moveAside(const QString& file, const QString& recovery) {
+    const QFileInfo fi(file);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target;
+    for (int n = 1;; ++n) {
+        target = QStringLiteral("%1/%2-%3%4.%5")
+                     .arg(recovery, fi.completeBaseName(), stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n), fi.suffix());
+        struct stat st {};
+        if (::lstat(native(target).constData(), &st) != 0) break;
+    }
+    if (std::rename(native(file).constData(), native(target).constData()) != 0)
+        fail(QStringLiteral("Не удаётся перенести в папку «%1» файл").arg(recovery), file, errno, Access::Write, fi.absolutePath());
+    // A journal belongs to its database: it goes along.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QByteArray from = native(file + QLatin1String(suffix));
+        struct stat st {};
+        if (::lstat(from.constData(), &st) == 0) std::rename(from.constData(), native(target + QLatin1String(suffix)).constData());
+    }
+    return target;
+}
+
+void shareWrittenFiles(const Folders& folders, const Sharing& sharing) {
+    if (!sharing.shared) return;
+    const QDir::Filters plain = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+    for (const QString& name : QDir(folders.program).entryList(plain))
+        if (isWrittenName(name) && !name.startsWith(QLatin1Char('.'))) shareFile(folders.program + QLatin1Char('/') + name, sharing.group, false);
+    // The workstation truncates its marker file at every start.
+    shareFile(folders.program + QLatin1Char('/') + kMarkerName, sharing.group, true);
+    for (const QString& name : QDir(folders.data()).entryList(plain)) shareFile(folders.data() + QLatin1Char('/') + name, sharing.group, false);
 }
 
 QByteArray portFileBytes(int portItem, int spinValue) {
@@ -119,19 +336,21 @@ QByteArray portFileBytes(int portItem, int spinValue) {
     return *encodeCp1251(text);
 }
 
-void writePortFile(const QString& programFolder, const QByteArray& bytes) {
-    writeFileReplacing(programFolder + QLatin1Char('/') + kPortFileName, bytes);
+void writePortFile(const QString& programFolder, const QByteArray& bytes, const Sharing& sharing) {
+    StagedFiles staged;
+    const mode_t mode = modeOf(FileRole::Written, sharing);
+    const Owner owner = ownerOf(FileRole::Written, sharing);
+    staged.stageBytes(bytes, programFolder + QLatin1Char('/') + kPortFileName, mode, owner);
     // The backup the workstation restores its port file from.
-    writeFileReplacing(programFolder + QLatin1Char('/') + kPortBackupName, bytes);
+    staged.stageBytes(bytes, programFolder + QLatin1Char('/') + kPortBackupName, mode, owner);
+    staged.commit();
 }
 
-QString desktopFolder() {
-    const QString home = qEnvironmentVariable("HOME");
+QString desktopFolder(const QString& home, const QString& configHome) {
     if (home.isEmpty()) return {};
     // The desktop as the user's folder settings name it (XDG_DESKTOP_DIR in user-dirs.dirs, a
     // shell-quoted path that may start with $HOME), else ~/Desktop.
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty()) config = home + QStringLiteral("/.config");
+    const QString config = configHome.isEmpty() ? home + QStringLiteral("/.config") : configHome;
     QFile f(config + QStringLiteral("/user-dirs.dirs"));
     if (f.open(QIODevice::ReadOnly)) {
         for (const QByteArray& raw : f.readAll().split('\n')) {
@@ -146,6 +365,8 @@ QString desktopFolder() {
     }
     return home + QStringLiteral("/Desktop");
 }
+
+QString desktopFolder() { return desktopFolder(qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME")); }
 
 namespace {
 // A value of a desktop entry: backslashes doubled (the entry's own escape).
@@ -174,12 +395,26 @@ QByteArray desktopEntry(const QString& programFolder) {
     return text.toUtf8();
 }
 
-void writeShortcut(const QString& desktop, const QString& programFolder) {
-    ReplacingFile out(desktop + QLatin1Char('/') + kShortcutName);
-    const QByteArray bytes = desktopEntry(programFolder);
-    out.write(bytes.constData(), bytes.size());
+QByteArray menuEntry(const QString& programFolder) { return desktopEntry(programFolder) + "Categories=Science;MedicalSoftware;\n"; }
+
+void writeShortcut(const QString& desktop, const QString& programFolder, Owner owner) {
     // Desktops start only entries marked executable.
-    out.commit(kPlainPerms | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    writeFileReplacing(desktop + QLatin1Char('/') + kShortcutName, desktopEntry(programFolder), 0755, owner);
+}
+
+QString applicationsFolder() {
+    QString base = QStringLiteral("/usr/local/share");
+    for (const QString& d : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(d)) {
+            base = QDir::cleanPath(d);
+            break;
+        }
+    return base + QStringLiteral("/applications");
+}
+
+void writeMenuEntry(const QString& applications, const QString& programFolder) {
+    makePath(applications);
+    writeFileReplacing(applications + QLatin1Char('/') + kMenuEntryName, menuEntry(programFolder), 0644);
 }
 
 }  // namespace lv::setup

@@ -47,7 +47,11 @@ bool ensureIniFile(bool system, QString* detail) {
     }
     if (QFileInfo::exists(path)) return true;
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) return true;
+    if (f.open(QIODevice::WriteOnly)) {
+        // Every user reads the system's data sources, whatever root's umask.
+        if (system) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return true;
+    }
     if (detail) *detail = QStringLiteral("%1: %2").arg(path, f.errorString());
     return false;
 }
@@ -75,6 +79,18 @@ bool registerDataSource(const QString& name, const QString& driver, const QStrin
         return false;
     }
     return true;
+}
+
+QString existingDriver(const QString& name) {
+    ConfigMode mode(::geteuid() == 0 ? ODBC_SYSTEM_DSN : ODBC_BOTH_DSN);
+    char value[1024] = {};
+    const QByteArray n = name.toUtf8();
+    SQLGetPrivateProfileString(n.constData(), "Driver", "", value, sizeof value, "odbc.ini");
+    return QString::fromUtf8(value).trimmed();
+}
+
+bool isInstallersDriver(const QString& driver) {
+    return driver.compare(kDataSourceDriver, Qt::CaseInsensitive) == 0 || QFileInfo(driver).fileName().startsWith(QLatin1String("libsqlite3odbc"));
 }
 
 }  // namespace lv::setup

@@ -139,6 +139,7 @@ TForm1::TForm1(SetupOptions options, QWidget* parent)
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm1::SpeedButton2Click);
     connect(RadioGroup1, &RadioGroup::clicked, this, &TForm1::RadioGroup1Click);
+    connect(CSpinEdit1, &QSpinBox::valueChanged, this, &TForm1::CSpinEdit1Change);
 }
 
 void TForm1::SpeedButton1Click() {
@@ -153,6 +154,12 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::SpeedButton2Click() { emit exitRequested(1); }
+
+void TForm1::CSpinEdit1Change(int value) {
+    if (value == 0 && RadioGroup1->itemIndex() == 4)
+        showMessage(QStringLiteral("Порт 0 не существует: с ним программа при каждом запуске будет сообщать «Не определён порт»"),
+                    QStringLiteral("Внимание"));
+}
 
 void TForm1::RadioGroup1Click(int index) {
     if (index >= 0 && index <= 3) {
@@ -177,54 +184,120 @@ void TForm1::showProgress(const QString& name, qint64 position, qint64 size) {
     ProgressBar1->repaint();
 }
 
-void TForm1::CopyFolder(const QString& sourceDir, const QString& targetDir, bool keepExisting) {
-    const bool found = copyFolder(
-        sourceDir, targetDir, [this](const QString& name, qint64 pos, qint64 size) { showProgress(name, pos, size); },
-        keepExisting);
-    if (!found)
-        showMessage(QStringLiteral("Не найдена папка «%1»: её файлы не скопированы").arg(sourceDir), QStringLiteral("Ошибка"),
-                    MessageIcon::Error);
+void TForm1::note(const QString& text) { notes_ << text; }
+
+void TForm1::CheckDistribution() const {
+    const QString work = options_.sourceRoot + QStringLiteral("/Work"), data = options_.sourceRoot + QStringLiteral("/Data");
+    for (const QString& folder : {work, data})
+        if (!QFileInfo(folder).isDir())
+            throw InstallError{QStringLiteral("В папке установки «%1» нет папки «%2»").arg(options_.sourceRoot, QFileInfo(folder).fileName())};
+    if (!QFileInfo(work + QLatin1Char('/') + kProgramName).isFile())
+        throw InstallError{QStringLiteral("В папке «%1» нет программы «%2»").arg(work, kProgramName)};
+    const QString archive = data + QLatin1Char('/') + kArchiveName;
+    if (!QFileInfo(archive).isFile() || !isArchiveFile(archive))
+        throw InstallError{QStringLiteral("В папке «%1» нет архива «%2»").arg(data, kArchiveName)};
+}
+
+Sharing TForm1::PrepareSharing() {
+    if (!options_.shared) return {};
+    Sharing sharing{true, ensureGroup(options_.group)};
+    caller_ = sudoCaller();
+    if (caller_ && joinGroup(*caller_, options_.group, sharing.group))
+        note(QStringLiteral("Пользователь «%1» включён в группу операторов «%2»: право работать с программой он получит, "
+                            "войдя в систему заново")
+                 .arg(caller_->name, options_.group));
+    return sharing;
+}
+
+void TForm1::CopyFolders(const Sharing& sharing) {
+    const auto progress = [this](const QString& name, qint64 pos, qint64 size) { showProgress(name, pos, size); };
+    StagedFiles staged;
+    const QString work = options_.sourceRoot + QStringLiteral("/Work");
+    for (const QString& name : folderFiles(work)) {
+        const FileRole role = roleInProgramFolder(name);
+        staged.stage(work + QLatin1Char('/') + name, folders_.program + QLatin1Char('/') + name, modeOf(role, sharing),
+                     ownerOf(role, sharing), progress);
+    }
+    // The Data folder holds what the workstation writes. A reinstall keeps the archive already
+    // there (the clinic's examinations; the shipped one is empty), unless it is no database.
+    const QString data = options_.sourceRoot + QStringLiteral("/Data");
+    bool damaged = false;
+    for (const QString& name : folderFiles(data)) {
+        const QString target = folders_.data() + QLatin1Char('/') + name;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            if (name != kArchiveName || isArchiveFile(target)) continue;
+            damaged = true;
+        }
+        staged.stage(data + QLatin1Char('/') + name, target, modeOf(FileRole::Written, sharing), ownerOf(FileRole::Written, sharing),
+                     progress);
+    }
+    const QString moved = damaged ? moveAside(folders_.databaseFile(), folders_.recovery()) : QString();
+    staged.commit();
+    shareWrittenFiles(folders_, sharing);
+    if (damaged)
+        showMessage(QStringLiteral("Файл «%1» не является архивом: он перенесён в «%2», установлен новый архив")
+                        .arg(folders_.databaseFile(), moved),
+                    QStringLiteral("Установка"));
 }
 
 void TForm1::CreateDataSource() {
+    const QString driver = existingDriver(kDataSourceName);
+    // A data source of another driver is the clinic's own set-up (a shared archive): kept.
+    if (!driver.isEmpty() && !isInstallersDriver(driver)) {
+        showMessage(QStringLiteral("Источник данных «%1» уже настроен для драйвера «%2» и оставлен как есть; "
+                                   "установленный архив «%3» он не использует")
+                        .arg(kDataSourceName, driver, folders_.databaseFile()),
+                    QStringLiteral("Установка"));
+        return;
+    }
     if (!registerDataSource(kDataSourceName, kDataSourceDriver, folders_.databaseFile()))
         showMessage(QStringLiteral("Произошла ошибка во время создания DSN"), QStringLiteral("Ошибка"));
 }
 
-bool TForm1::WritePortAndShortcut() {
-    writePortFile(folders_.program, portFileBytes(RadioGroup1->itemIndex(), CSpinEdit1->value()));
-    const QString desktop = desktopFolder();
+bool TForm1::WritePortAndShortcut(const Sharing& sharing) {
+    writePortFile(folders_.program, portFileBytes(RadioGroup1->itemIndex(), CSpinEdit1->value()), sharing);
+    if (sharing.shared) {
+        try {
+            writeMenuEntry(applicationsFolder(), folders_.program);
+        } catch (const InstallError& e) {
+            showMessage(e.message, QStringLiteral("Ошибка"), MessageIcon::Error);
+        }
+    }
+    // Root puts the entry on the desktop of the user it was called by.
+    const QString desktop = caller_ ? desktopFolder(caller_->home, QString()) : desktopFolder();
     if (desktop.isEmpty()) {
         showMessage(QStringLiteral("Невожможно поместить иконку на рабочее поле"), QStringLiteral("Выполните эту операцию вручную"),
                     MessageIcon::Error);
         return false;
     }
-    // A desktop folder that is not there gets no shortcut, and the installation goes on.
-    if (QFileInfo(desktop).isDir()) writeShortcut(desktop, folders_.program);
+    // A desktop folder that is not there (or not the caller's) gets no entry, and the
+    // installation goes on.
+    const QFileInfo fi(desktop);
+    if (!fi.isDir()) return true;
+    if (caller_) {
+        if (fi.ownerId() == caller_->uid) writeShortcut(desktop, folders_.program, {caller_->uid, caller_->gid});
+    } else {
+        writeShortcut(desktop, folders_.program);
+    }
     return true;
 }
 
 bool TForm1::RunSetup() {
     try {
-        // A folder that cannot be made shows as the first file that cannot be written.
-        createFolders(folders_);
+        CheckDistribution();
+        const Sharing sharing = PrepareSharing();
+        createFolders(folders_, sharing);
         CheckBox1->setChecked(true);
         CheckBox1->repaint();
-        CreateDataSource();
-        CheckBox3->setChecked(true);
-        CheckBox3->repaint();
-        CopyFolder(options_.sourceRoot + QStringLiteral("/Work"), folders_.program);
-        // A reinstall keeps the archive already there: it holds the clinic's examinations, the
-        // shipped one is empty.
-        CopyFolder(options_.sourceRoot + QStringLiteral("/Data"), folders_.data(), true);
-        if (!WritePortAndShortcut()) {
-            emit exitRequested(1);
-            return false;
+        // Nothing of an earlier install changes until every file is copied.
+        CopyFolders(sharing);
+        if (WritePortAndShortcut(sharing)) {
+            CheckBox2->setChecked(true);
+            CheckBox2->repaint();
         }
-        CheckBox2->setChecked(true);
-        CheckBox2->repaint();
         CreateDataSource();
         CheckBox3->setChecked(true);
+        for (const QString& n : notes_) showMessage(n, QStringLiteral("Установка"));
         return true;
     } catch (const InstallError& e) {
         showMessage(e.message, QStringLiteral("Ошибка"), MessageIcon::Error);

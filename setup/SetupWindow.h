@@ -1,6 +1,7 @@
 #pragma once
 // The installer's window and its install sequence.
 #include "setup/InstallSteps.h"
+#include "setup/OperatorsGroup.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -37,6 +38,9 @@ private:
 struct SetupOptions {
     QString sourceRoot;     // the distribution folder with "Work" and "Data"
     QString programFolder;  // where the program is installed
+    // Root's install: the workstation's files go to the operators' group `group`.
+    bool shared = false;
+    QString group;
 };
 
 class TForm1 : public QWidget {
@@ -68,17 +72,26 @@ private:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void RadioGroup1Click(int index);
+    void CSpinEdit1Change(int value);
     // The install sequence; false when it stopped on an error and the window stays.
     bool RunSetup();
+    // Throws when the distribution lacks the program or the archive.
+    void CheckDistribution() const;
+    Sharing PrepareSharing();
+    // Both folders' files staged, then put in place together.
+    void CopyFolders(const Sharing& sharing);
     void CreateDataSource();
-    // False when the process is to end for want of a desktop folder.
-    bool WritePortAndShortcut();
-    void CopyFolder(const QString& sourceDir, const QString& targetDir, bool keepExisting = false);
+    // False when there is no desktop folder to put the entry in (the operator is told).
+    bool WritePortAndShortcut(const Sharing& sharing);
     void showProgress(const QString& name, qint64 position, qint64 size);
+    void note(const QString& text);
 
     SetupOptions options_;
     Folders folders_;
     bool Started = false;
+    std::optional<Caller> caller_;
+    // Told when the sequence has ended.
+    QStringList notes_;
 };
 
 }  // namespace lv::setup

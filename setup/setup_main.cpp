@@ -1,10 +1,13 @@
 // The installer program: lorvane-setup [--target FOLDER] [DISTRIBUTION]
+#include "setup/OperatorsGroup.h"
 #include "setup/SetupMessages.h"
 #include "setup/SetupWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 using namespace lv::setup;
 
@@ -20,7 +23,7 @@ int main(int argc, char** argv) {
 
     QString problem;
     SetupOptions options;
-    options.programFolder = checkFolder(parser.value(QStringLiteral("target")), &problem);
+    options.programFolder = checkProgramFolder(parser.value(QStringLiteral("target")), &problem);
     const QStringList rest = parser.positionalArguments();
     const QString source = rest.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(rest.first()).absoluteFilePath();
     if (!options.programFolder.isEmpty()) {
@@ -29,6 +32,12 @@ int main(int argc, char** argv) {
             problem = QStringLiteral("Не найдена папка установки «%1»").arg(options.sourceRoot);
             options.sourceRoot.clear();
         }
+    }
+    // Root installs for the operators' group.
+    options.shared = ::geteuid() == 0;
+    if (options.shared && !options.sourceRoot.isEmpty()) {
+        options.group = operatorsGroupName(&problem);
+        if (options.group.isEmpty()) options.sourceRoot.clear();
     }
     if (options.programFolder.isEmpty() || options.sourceRoot.isEmpty() || rest.size() > 1) {
         showMessage(problem.isEmpty() ? parser.helpText() : problem, QStringLiteral("Ошибка"), MessageIcon::Error);
