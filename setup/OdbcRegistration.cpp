@@ -73,8 +73,12 @@ bool registerDataSource(const QString& name, const QString& driver, const QStrin
     const bool system = ::geteuid() == 0;
     if (!ensureIniFile(system, detail)) return false;
     ConfigMode mode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
+    // Operators of one machine share the archive file: a save waits for another's lock instead of
+    // failing at once, and a finished save is on the disk.
     if (!SQLWriteDSNToIni(n.constData(), d.constData()) ||
-        !SQLWritePrivateProfileString(n.constData(), "Database", db.constData(), "odbc.ini")) {
+        !SQLWritePrivateProfileString(n.constData(), "Database", db.constData(), "odbc.ini") ||
+        !SQLWritePrivateProfileString(n.constData(), "Timeout", "10000", "odbc.ini") ||
+        !SQLWritePrivateProfileString(n.constData(), "SyncPragma", "FULL", "odbc.ini")) {
         if (detail) *detail = installerError();
         return false;
     }

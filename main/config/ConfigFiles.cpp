@@ -520,7 +520,8 @@ RestoreResult restoreFromBackup(const QString& cfgName, const QString& folder) {
         r.status = RestoreStatus::EmptyBackupKept;
         return r;
     }
-    if (!save(pathOf(cfgName, folder), *bytes, r.error, false)) r.status = RestoreStatus::WriteFailed;
+    // In place where the folder takes no new file (an operator of a shared installation).
+    if (!save(pathOf(cfgName, folder), *bytes, r.error, true)) r.status = RestoreStatus::WriteFailed;
     return r;
 }
 

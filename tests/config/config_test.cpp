@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace lv::cfg;
 
@@ -549,6 +550,19 @@ TEST_F(Folder, RestoreOfTheSet) {
     EXPECT_EQ(get(kLorvane), QByteArray("backup of Lorvane.cfg"));
     EXPECT_TRUE(restoreFromBackup(kMeasurment, dir()).ok());
     EXPECT_EQ(get(kMeasurment), QByteArray());
+}
+
+// A folder that takes no new file (an operator of an installation by root): the damaged file is
+// rewritten in place from its backup.
+TEST_F(Folder, RestoreRewritesInPlaceWhereTheFolderTakesNoNewFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "folder modes do not bind root";
+    put("Lorvane.cfg", hex("02"));
+    put("Lorvane.cpy", QByteArray("backup of Lorvane.cfg"));
+    QFile::setPermissions(dir(), QFile::ReadOwner | QFile::ExeOwner);
+    const RestoreResult r = restoreFromBackup(kLorvane, dir());
+    QFile::setPermissions(dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(r.ok()) << qPrintable(r.error);
+    EXPECT_EQ(get(kLorvane), QByteArray("backup of Lorvane.cfg"));
 }
 
 // A file that cannot be replaced: the write reports it and the old contents stay.

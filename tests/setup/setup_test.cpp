@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -308,6 +309,9 @@ TEST_F(SetupTest, DataSourceRegisteredAndOpenedThroughQodbc) {
     EXPECT_EQ(ini.count("[Lorvane]"), 1) << ini.toStdString();
     EXPECT_TRUE(ini.contains("Driver") && ini.contains("SQLite3")) << ini.toStdString();
     EXPECT_TRUE(ini.contains(folders.databaseFile())) << ini.toStdString();
+    // Saves of two operators wait for each other, and a save is on the disk when it ends.
+    EXPECT_TRUE(ini.contains(QRegularExpression("Timeout\\s*=\\s*10000"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QRegularExpression("SyncPragma\\s*=\\s*FULL"))) << ini.toStdString();
     EXPECT_EQ(existingDriver(kDataSourceName), "SQLite3");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "setup-test");
