@@ -1,6 +1,7 @@
 #include "tests/exam/ExamRig.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace lvtest {
 
@@ -23,6 +24,7 @@ int levelStep(int slot) {
     default: break;
     }
     static const int byRow[8] = {0, 10, 8, 7, 6, 6, 3, 0};
+    if (slot < 0 || slot >= int(std::size(kPointCodes))) return 0;
     return byRow[kPointCodes[slot] >> 5];
 }
 
@@ -131,7 +133,8 @@ void Rig::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
     stimuli.push_back(rec);
 
     sendByte('D');
-    sendByte(uint8_t(kSectorCodes[sector] | kPointCodes[point]));
+    // Slots past the table have no code; the rig's perimeter goes by the stimulus record.
+    sendByte(uint8_t(kSectorCodes[sector & 3] | (point < std::size(kPointCodes) ? kPointCodes[point] : 0)));
     int v = level > 2 ? level - 2 : level;
     const int step = levelStep(point);
     v = v >= step ? v - step : step;
