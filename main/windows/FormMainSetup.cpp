@@ -236,7 +236,9 @@ void TFormMain::FormCreate() {
 
     // 29. Greeting.
     Link.SendGreeting();
+    const int64_t greetedAtMs = plat::clock().nowMs();
     plat::clock().blockFor(2000);
+    plat::trace(QStringLiteral("first poll %1 ms after the greeting").arg(plat::clock().nowMs() - greetedAtMs));
     Link.Poll();
 }
 

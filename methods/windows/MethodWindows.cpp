@@ -176,8 +176,8 @@ TFormColveMenu::TFormColveMenu(QWidget* parent) : QDialog(parent) {
         e->installEventFilter(this);
         Edit[size_t(i)] = e;
     }
-    DBGridMenu = new MethodGrid(this, {{QStringLiteral("Название методики"), 264, QStringLiteral("NAME_MENU")},
-                                       {QStringLiteral("Дата создания"), 94, QStringLiteral("CREATEDATE")}});
+    DBGridMenu.reset(new MethodGrid(this, {{QStringLiteral("Название методики"), 264, QStringLiteral("NAME_MENU")},
+                                       {QStringLiteral("Дата создания"), 94, QStringLiteral("CREATEDATE")}}));
     DBGridMenu->table->setGeometry(239, 8, 400, 185);
     DBGridMenu->underlinedCells = true;
     connect(DBGridMenu->table, &QTableWidget::cellDoubleClicked, this, [this] { DBGridMenuDblClick(); });
@@ -432,9 +432,9 @@ TFormMeasurmentDelete::TFormMeasurmentDelete(QWidget* parent) : QDialog(parent) 
     setWindowTitle(QStringLiteral("Удаление вида измерения"));
     setFont(tahoma());
     setFixedSize(480, 260);
-    DBGrid1 = new MethodGrid(this, {{QStringLiteral("Название измерения"), 260, QStringLiteral("NAME_MENU")},
+    DBGrid1.reset(new MethodGrid(this, {{QStringLiteral("Название измерения"), 260, QStringLiteral("NAME_MENU")},
                                     {QStringLiteral("Дата создания"), 110, QStringLiteral("CREATEDATE")},
-                                    {QStringLiteral("Тип"), 50, QStringLiteral("TYPEMEASUR")}});
+                                    {QStringLiteral("Тип"), 50, QStringLiteral("TYPEMEASUR")}}));
     DBGrid1->table->setGeometry(8, 8, 464, 214);
     SpeedButton1 = flatButton(this, QStringLiteral("Удалить"), 8, 230, 228, 22);
     SpeedButton2 = flatButton(this, QStringLiteral("Выход"), 244, 230, 228, 22);
@@ -493,9 +493,9 @@ TFormMeasurmentIns::TFormMeasurmentIns(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Установить измерение"));
     setFont(tahoma());
     setFixedSize(480, 260);
-    DBGrid1 = new MethodGrid(this, {{QStringLiteral("Название методики"), 240, QStringLiteral("NAME_MENU")},
+    DBGrid1.reset(new MethodGrid(this, {{QStringLiteral("Название методики"), 240, QStringLiteral("NAME_MENU")},
                                     {QStringLiteral("Дата создания"), 100, QStringLiteral("CREATEDATE")},
-                                    {QStringLiteral("Тип лорвейна"), 90, QStringLiteral("TYPEMEASUR")}});
+                                    {QStringLiteral("Тип лорвейна"), 90, QStringLiteral("TYPEMEASUR")}}));
     DBGrid1->table->setGeometry(8, 8, 464, 214);
     SpeedButton1 = flatButton(this, QStringLiteral("Извлечь"), 8, 230, 228, 22);
     SpeedButton2 = flatButton(this, QStringLiteral("Выход"), 244, 230, 228, 22);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "methods/GeneratorGrid.h"
@@ -94,7 +95,7 @@ public:
     bool highlighted(int n) const;
 
     std::array<QLineEdit*, kMenuSlots> Edit{};  // Edit1..Edit9
-    MethodGrid* DBGridMenu;
+    std::unique_ptr<MethodGrid> DBGridMenu;
     QPushButton* SpeedButton2;
     QPushButton* SpeedButton1;
     plat::RadioGroup* RadioGroup1;
@@ -154,7 +155,7 @@ public:
     void SpeedButton1Click();  // "Удалить"
     void SoftDeleteMethod();
 
-    MethodGrid* DBGrid1;
+    std::unique_ptr<MethodGrid> DBGrid1;
     QPushButton* SpeedButton1;
     QPushButton* SpeedButton2;
     QString DataSource = QStringLiteral("Lorvane");
@@ -178,7 +179,7 @@ public:
     void SpeedButton1Click();  // "Извлечь"
     bool LoadMethodIntoGenerator();
 
-    MethodGrid* DBGrid1;
+    std::unique_ptr<MethodGrid> DBGrid1;
     QPushButton* SpeedButton1;
     QPushButton* SpeedButton2;
     int TargetTypeFull = 0;

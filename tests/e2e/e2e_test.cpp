@@ -12,6 +12,10 @@
 
 namespace {
 
+// Waits end on what they wait for; the bound only stops a broken run, far above the delays of a
+// loaded machine.
+constexpr int kPatienceMs = 60000;
+
 QString bin() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")); }
 QString src() { return QString::fromLocal8Bit(qgetenv("LORVANE_SOURCE_DIR")); }
 
@@ -60,8 +64,8 @@ struct Station {
     }
     bool startSimulator() {
         sim.start(bin() + "/tools/simulator/lorvane-sim", {"--log", simLog, "--seed", "5"});
-        if (!sim.waitForStarted(5000)) return false;
-        if (!waitFor([&] { return sim.canReadLine() || sim.waitForReadyRead(50); }, 5000)) return false;
+        if (!sim.waitForStarted(kPatienceMs)) return false;
+        if (!waitFor([&] { return sim.canReadLine() || sim.waitForReadyRead(50); }, kPatienceMs)) return false;
         ptyPath = QString::fromLocal8Bit(sim.readLine()).trimmed();
         env.insert("LORVANE_COM1", ptyPath);
         return !ptyPath.isEmpty();
@@ -70,20 +74,26 @@ struct Station {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(bin() + "/main/lorvane", {});
-        p.waitForStarted(5000);
+        p.waitForStarted(kPatienceMs);
     }
     QByteArray errOf(QProcess& p) {
         p.waitForReadyRead(20);  // QProcess reads its pipes only inside a wait or an event loop
         appErr += p.readAllStandardError();
         return appErr;
     }
-    bool traced(const char* what, int ms) {
-        return waitFor([&] { return errOf(app).contains(what); }, ms);
+    bool traced(const char* what) {
+        return waitFor([&] { return errOf(app).contains(what); }, kPatienceMs);
     }
     QStringList logLines() {
         QFile f(simLog);
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(f.readAll()).split('\n');
+    }
+    QString lastRx() {
+        QString last;
+        for (const QString& l : logLines())
+            if (l.contains(" rx ")) last = l;
+        return last;
     }
     void setSchedule(uint8_t schedule) {
         QFile f(dir.filePath("TestLorvane.cfg"));
@@ -101,8 +111,16 @@ TEST(EndToEnd, GreetingThenAPollTwoSecondsLaterAndTheButtonsOpenOnTheAnswer) {
         st.setSchedule(schedule);
         ASSERT_TRUE(st.startSimulator());
         st.startApp(st.app);
-        ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled", 20000)) << st.appErr.toStdString();
-        EXPECT_TRUE(st.traced("trace: SpeedButton1 enabled", 3000));
+        ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled")) << st.appErr.toStdString();
+        EXPECT_TRUE(st.traced("trace: SpeedButton1 enabled"));
+        // The wait by the program's own clock: it must not end early.
+        const QRegularExpressionMatch waited =
+            QRegularExpression("trace: first poll (\\d+) ms after the greeting").match(QString::fromUtf8(st.appErr));
+        ASSERT_TRUE(waited.hasMatch()) << st.appErr.toStdString();
+        EXPECT_GE(waited.captured(1).toInt(), 2000);
+        EXPECT_LT(waited.captured(1).toInt(), 3000);
+        // On the perimeter's side the bytes come in that order, the poll about two seconds later: the
+        // simulator notes a byte when it gets to read it, so only a generous upper bound holds there.
         const QStringList log = st.logLines();
         double greeting = -1, poll = -1;
         for (const QString& l : log) {
@@ -114,8 +132,8 @@ TEST(EndToEnd, GreetingThenAPollTwoSecondsLaterAndTheButtonsOpenOnTheAnswer) {
         }
         ASSERT_GE(greeting, 0) << log.join('\n').toStdString();
         ASSERT_GE(poll, 0);
-        EXPECT_GT(poll - greeting, 1.99);
-        EXPECT_LT(poll - greeting, 2.3);
+        EXPECT_GT(poll - greeting, 0);
+        EXPECT_LT(poll - greeting, 3.0);
         if (schedule == 0) {
             int lit = 0;
             for (const QString& l : log) lit += l.contains("-- lamp on") ? 1 : 0;
@@ -129,26 +147,25 @@ TEST(EndToEnd, ASecondCopyIsRefusedAndTheFirstShutsDownOnTermination) {
     st.setSchedule(3);
     ASSERT_TRUE(st.startSimulator());
     st.startApp(st.app);
-    ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled", 20000)) << st.appErr.toStdString();
+    ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled")) << st.appErr.toStdString();
 
     QProcess second;
     st.startApp(second);
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(kPatienceMs));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("Другой экземпляр приложения уже работает!")));
 
     QFile::remove(st.dir.filePath("Lorvane.cfg"));
     ::kill(pid_t(st.app.processId()), SIGTERM);
-    ASSERT_TRUE(st.app.waitForFinished(10000));
+    ASSERT_TRUE(st.app.waitForFinished(kPatienceMs));
     EXPECT_EQ(st.app.exitCode(), 1);
     QFile cfg(st.dir.filePath("Lorvane.cfg"));
     ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
     EXPECT_EQ(cfg.size(), 13);
+    // The simulator notes the bytes when it gets to read them.
+    waitFor([&] { return st.lastRx().contains("rx 0x30"); }, kPatienceMs);
     QThread::msleep(100);
-    QString lastRx;
-    for (const QString& l : st.logLines())
-        if (l.contains(" rx ")) lastRx = l;
-    EXPECT_TRUE(lastRx.contains("rx 0x30")) << lastRx.toStdString() << ": '0' is the last byte";
+    EXPECT_TRUE(st.lastRx().contains("rx 0x30")) << st.lastRx().toStdString() << ": '0' is the last byte";
 }
 
 TEST(EndToEnd, StartedWithOnlyTheBackupsItRebuildsItsFilesAndRestartsOnce) {
@@ -164,7 +181,7 @@ TEST(EndToEnd, StartedWithOnlyTheBackupsItRebuildsItsFilesAndRestartsOnce) {
     }
     ASSERT_TRUE(st.startSimulator());
     st.startApp(st.app);
-    ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled", 30000)) << st.appErr.toStdString();
+    ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled")) << st.appErr.toStdString();
     const QString err = QString::fromUtf8(st.appErr);
     EXPECT_EQ(err.count(QStringLiteral("Система меню восстановлена после сбоя")), 1) << err.toStdString();
 
@@ -188,7 +205,7 @@ TEST(EndToEnd, StartedWithOnlyTheBackupsItRebuildsItsFilesAndRestartsOnce) {
     // The restarted program holds the lock: a second copy is refused.
     QProcess second;
     st.startApp(second);
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(kPatienceMs));
     EXPECT_EQ(second.exitCode(), 1);
 }
 

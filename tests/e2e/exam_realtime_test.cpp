@@ -28,7 +28,11 @@ using lvtest::pointText;
 
 QString bin() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")); }
 
-bool pumpUntil(const std::function<bool()>& pred, int ms) {
+// Waits end on what they wait for; the bound only stops a broken run: the examination takes some
+// ten seconds, a loaded machine only slows it down.
+constexpr int kPatienceMs = 300000;
+
+bool pumpUntil(const std::function<bool()>& pred, int ms = kPatienceMs) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -64,8 +68,8 @@ TEST(RealTime, OneEyeWithAFixtureMethodFromStartToTheEndSignal) {
 
     QProcess sim;
     sim.start(bin() + "/tools/simulator/lorvane-sim", {"--seed", "9", "--log", dir.filePath("sim.log")});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    ASSERT_TRUE(sim.waitForStarted(kPatienceMs));
+    ASSERT_TRUE(sim.waitForReadyRead(kPatienceMs));
     const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
     qputenv("LORVANE_COM1", pty.toLocal8Bit());
 
@@ -80,7 +84,7 @@ TEST(RealTime, OneEyeWithAFixtureMethodFromStartToTheEndSignal) {
         w.Save->setDataSource(source);
         w.FormCreate();
         w.show();
-        ASSERT_TRUE(pumpUntil([&] { return w.SpeedButton11->isEnabled(); }, 10000)) << "the perimeter answered";
+        ASSERT_TRUE(pumpUntil([&] { return w.SpeedButton11->isEnabled(); })) << "the perimeter answered";
         auto& m = w.R.Slots;
         m.name[0] = QStringLiteral("Проба");
         m.inUse[0] = 1;
@@ -102,10 +106,9 @@ TEST(RealTime, OneEyeWithAFixtureMethodFromStartToTheEndSignal) {
                 for (int i : method)
                     if (colourAt(i) == plat::kLime) return true;
                 return false;
-            },
-            30000))
+            }))
             << "a graded point's marker turns green while the examination runs";
-        ASSERT_TRUE(pumpUntil([&] { return w.State.odComplete == 1 && w.SpeedButton11->isEnabled(); }, 90000))
+        ASSERT_TRUE(pumpUntil([&] { return w.State.odComplete == 1 && w.SpeedButton11->isEnabled(); }))
             << "the end of the examination";
         ASSERT_FALSE(sound.events.empty());
         EXPECT_EQ(sound.events.back().file, "Finished.wav") << "the end signal";

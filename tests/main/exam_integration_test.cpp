@@ -192,9 +192,11 @@ TEST_F(Examination, AllPhasesOnALargerMethodWithFixationLosses) {
     pc.fixationLossRate = 0.3;
     pc.falsePositiveRate = 0.02;
     pc.falseNegativeRate = 0.02;
-    sim = std::make_unique<lv::sim::SimPerimeter>(time.vc, pc);
-    plat::setSerialLineFactory(sim->lineFactory());
+    // The port lets go of the old perimeter's line before that perimeter goes.
+    auto next = std::make_unique<lv::sim::SimPerimeter>(time.vc, pc);
+    plat::setSerialLineFactory(next->lineFactory());
     w->Link.ReopenPort(1);
+    sim = std::move(next);
     msgs.shown.clear();
     time.vc.advance(100);
 

@@ -471,7 +471,7 @@ TEST_F(Catalogue, OnlyTheMethodMenuUnderlinesItsListCells) {
         const char* list;
         lv::MethodGrid* grid;
         bool underlined;
-    } cases[] = {{"method menu", menu.DBGridMenu, true}, {"open", ins->DBGrid1, false}, {"delete", del->DBGrid1, false}};
+    } cases[] = {{"method menu", menu.DBGridMenu.get(), true}, {"open", ins->DBGrid1.get(), false}, {"delete", del->DBGrid1.get(), false}};
     for (const auto& c : cases) {
         ASSERT_EQ(c.grid->table->rowCount(), 1) << c.list;
         EXPECT_EQ(c.grid->table->item(0, 0)->font().underline(), c.underlined) << c.list;

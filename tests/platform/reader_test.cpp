@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
@@ -14,10 +15,25 @@
 
 namespace {
 
+// A loaded machine delays the reader thread and the pseudo-terminal: waits for what must come end
+// on the condition, with a bound far above any scheduling delay. Fixed pumps only look for what
+// must not come.
+constexpr int kPatienceMs = 10000;
+
 void pump(int ms) {
     QElapsedTimer el;
     el.start();
     while (el.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int ms = kPatienceMs) {
+    QElapsedTimer el;
+    el.start();
+    while (!done()) {
+        if (el.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 struct Pty {
@@ -36,17 +52,16 @@ struct Pty {
         if (master >= 0) ::close(master);
     }
     void send(const std::string& s) { ASSERT_EQ(::write(master, s.data(), s.size()), ssize_t(s.size())); }
-    std::string receive(int waitMs) {
+    // What arrives until `count` bytes are in, or the patience runs out.
+    std::string receive(size_t count) {
         std::string out;
-        QElapsedTimer el;
-        el.start();
         fcntl(master, F_SETFL, O_NONBLOCK);
-        while (el.elapsed() < waitMs) {
+        pumpUntil([&] {
             char buf[64];
             ssize_t n = ::read(master, buf, sizeof buf);
             if (n > 0) out.append(buf, size_t(n));
-            else pump(2);
-        }
+            return out.size() >= count;
+        });
         return out;
     }
 };
@@ -121,13 +136,12 @@ TEST(SerialLine, ExclusiveOpenRawSettingsAndBytesBothWays) {
 
     a.line->writeByte('A');
     a.line->writeByte(0xFF);
-    EXPECT_EQ(pty.receive(50), std::string("A\xFF"));
+    EXPECT_EQ(pty.receive(2), std::string("A\xFF"));
 
     pty.send(std::string("A\x05\x00", 3));
-    pump(20);
     uint32_t err = 0;
     plat::ComStat st;
-    ASSERT_TRUE(a.line->queueStatus(err, st));
+    EXPECT_TRUE(pumpUntil([&] { return a.line->queueStatus(err, st) && st.inQueue >= 3; }));
     EXPECT_EQ(st.inQueue, 3u);
     EXPECT_EQ(err, 0u);
     EXPECT_EQ(a.line->modemStatus(), 0u);  // a pseudo-terminal has no modem lines
@@ -138,11 +152,10 @@ TEST(ReaderLoop, OneCallPerCycleAlsoWhenIdleAndBytesArrive) {
     Link a(pty.name);
     ASSERT_TRUE(a.open());
     a.start();
-    pump(200);
-    ASSERT_GT(a.cycles.size(), 40u) << "about one cycle a millisecond or two";
+    ASSERT_TRUE(pumpUntil([&] { return a.cycles.size() > 40; })) << "cycles go on while nothing comes";
     for (auto& c : a.cycles) EXPECT_TRUE(c.bytes.empty());
     pty.send("A\x01");
-    pump(50);
+    EXPECT_TRUE(pumpUntil([&] { return a.received().size() >= 2; }));
     EXPECT_EQ(a.received(), "A\x01");
     a.loop->stop();
 }
@@ -165,8 +178,8 @@ TEST(ReaderLoop, StopFromInsideTheCallDeliversNothingLater) {
             stopped = true;
         }
     };
-    pump(200);
-    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(pumpUntil([&] { return stopped; }));
+    pump(50);
     EXPECT_EQ(after, 0);
     EXPECT_FALSE(a.loop->running());
 }
@@ -186,8 +199,8 @@ TEST(ReaderLoop, StopFromATimerWhileTheReaderWaitsThenANewLineGetsEveryByte) {
         first->line->close();
         atStop = first->cycles.size();
     });
-    pump(100);
-    ASSERT_GT(atStop, 0u);
+    ASSERT_TRUE(pumpUntil([&] { return atStop > 0; }));
+    pump(50);
     EXPECT_EQ(first->cycles.size(), atStop) << "no call after the stop";
 
     Link second(pty.name);  // the port re-created, as after a watchdog miss
@@ -196,7 +209,7 @@ TEST(ReaderLoop, StopFromATimerWhileTheReaderWaitsThenANewLineGetsEveryByte) {
     std::string sent;
     for (int i = 0; i < 200; ++i) sent.push_back(char(i));
     pty.send(sent);
-    pump(150);
+    EXPECT_TRUE(pumpUntil([&] { return second.received().size() >= sent.size(); }));
     EXPECT_EQ(second.received(), sent);
     second.loop->stop();
 }
@@ -209,8 +222,7 @@ TEST(ReaderLoop, HangUpEndsTheLoop) {
     pump(30);
     ASSERT_TRUE(a.loop->running());
     pty.reset();  // the device is unplugged
-    pump(50);
-    EXPECT_FALSE(a.loop->running());
+    EXPECT_TRUE(pumpUntil([&] { return !a.loop->running(); }));
     size_t n = a.cycles.size();
     pump(30);
     EXPECT_EQ(a.cycles.size(), n);
@@ -222,8 +234,7 @@ TEST(ReaderLoop, ExceptionFromTheHandlerEndsTheLoopSilently) {
     ASSERT_TRUE(a.open());
     a.start();
     a.onCycle = [](const plat::ReadCycle&) { throw std::runtime_error("handler failed"); };
-    pump(50);
-    EXPECT_FALSE(a.loop->running());
+    EXPECT_TRUE(pumpUntil([&] { return !a.loop->running(); }));
     EXPECT_EQ(a.cycles.size(), 1u);
 }
 

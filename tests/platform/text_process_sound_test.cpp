@@ -23,6 +23,7 @@ TEST(Cp1251, EveryAssignedByteRoundTripsAndKnownTextsEncode) {
 
 TEST(InstanceLock, HeldUntilReleasedAndSeenByOtherProcesses) {
     QTemporaryDir dir;
+    const QByteArray before = qgetenv("LORVANE_LOCK_DIR");
     setenv("LORVANE_LOCK_DIR", dir.path().toUtf8().constData(), 1);
     ASSERT_TRUE(plat::acquireInstanceLock("OneOnly"));
     const std::string path = plat::instanceLockPath("OneOnly");
@@ -31,7 +32,7 @@ TEST(InstanceLock, HeldUntilReleasedAndSeenByOtherProcesses) {
     EXPECT_NE(std::system(("flock -n " + path + " true").c_str()), 0);
     plat::releaseInstanceLock();
     EXPECT_EQ(std::system(("flock -n " + path + " true").c_str()), 0);
-    unsetenv("LORVANE_LOCK_DIR");
+    qputenv("LORVANE_LOCK_DIR", before);
 }
 
 TEST(Process, ExitAndRestartCanBeObservedInTests) {

@@ -101,33 +101,39 @@ TEST(VirtualTimer, HandlerMayRearmOrStopItself) {
     EXPECT_EQ(fires, (std::vector<int64_t>{100, 130}));
 }
 
-// ---- real clock: the restart and enabling rules, with tolerances --------------------------------
+// ---- real clock: the restart and enabling rules ------------------------------------------------
+// A loaded machine only makes timers late. The rule's time is the lower bound (a precise timer never
+// fires early); against firing late by the rule, a reference started with the change and due 25 ms
+// after the rule's time: both are late alike, and the one due first fires first.
 
-int64_t firstFireAfterOnce(const std::function<void(Timer&)>& at50) {
+struct FirstFire {
+    int64_t atMs = -1;  // from before the timer was enabled
+    bool beforeReference = false;
+};
+
+FirstFire firstFire(const std::function<void(Timer&)>& at50, int expectedMs) {
+    QObject scope;  // ends the single shots with the measurement
     QElapsedTimer el;
     Timer t(100, false);
-    int64_t first = -1;
+    FirstFire f;
+    bool referenceFired = false;
     QEventLoop loop;
     t.setOnTimer([&] {
-        if (first < 0) first = el.elapsed();
+        if (f.atMs < 0) {
+            f.atMs = el.elapsed();
+            f.beforeReference = !referenceFired;
+        }
         loop.quit();
     });
     el.start();
     t.setEnabled(true);
-    QTimer::singleShot(50, [&] { at50(t); });
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(50, &scope, [&] {
+        at50(t);
+        QTimer::singleShot(expectedMs - 50 + 25, &scope, [&] { referenceFired = true; });
+    });
+    QTimer::singleShot(30000, &scope, [&] { loop.quit(); });
     loop.exec();
-    return first;
-}
-
-// A loaded machine only makes timers late: the earliest of three tries is the measurement.
-int64_t firstFireAfter(const std::function<void(Timer&)>& at50) {
-    int64_t best = -1;
-    for (int i = 0; i < 3; ++i) {
-        const int64_t t = firstFireAfterOnce(at50);
-        if (t >= 0 && (best < 0 || t < best)) best = t;
-    }
-    return best;
+    return f;
 }
 
 TEST(RealTimer, EnableRunningKeepsPeriodNewIntervalRestarts) {
@@ -142,9 +148,9 @@ TEST(RealTimer, EnableRunningKeepsPeriodNewIntervalRestarts) {
         {"disable then enable", [](Timer& t) { t.setEnabled(false); t.setEnabled(true); }, 150},
     };
     for (const auto& c : cases) {
-        const int64_t first = firstFireAfter(c.at50);
-        EXPECT_GE(first, c.expected - 5) << c.name;
-        EXPECT_LT(first, c.expected + 40) << c.name;
+        const FirstFire f = firstFire(c.at50, int(c.expected));
+        EXPECT_GE(f.atMs, c.expected) << c.name;
+        EXPECT_TRUE(f.beforeReference) << c.name << ": fired at " << f.atMs << " ms";
     }
 }
 
@@ -156,7 +162,7 @@ TEST(RealTimer, FiresInsideAModalBoxAndOnceAfterABlockingWait) {
         if (++fires == 3) box.done(0);
     });
     t.setEnabled(true);
-    QTimer::singleShot(2000, &box, [&] { box.done(1); });
+    QTimer::singleShot(30000, &box, [&] { box.done(1); });
     EXPECT_EQ(box.exec(), 0);  // closed by the third expiry
     fires = 0;
     plat::clock().blockFor(300);  // fifteen periods pass while blocked

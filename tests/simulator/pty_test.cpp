@@ -20,6 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Every wait ends on what it waits for; the bound only stops a broken run, far above any delay
+// of a loaded machine.
+constexpr int kPatienceMs = 20000;
+
 class SimProcess {
 public:
     explicit SimProcess(std::vector<std::string> args) {
@@ -85,12 +89,12 @@ private:
     int out_ = -1;
 };
 
-// Sends a poll and returns the status byte, or -1 when no 'A' and status came within 500 ms.
+// Sends a poll and returns the status byte, or -1 when no 'A' and status came.
 int poll(int fd) {
     const unsigned char a = 'A';
     if (write(fd, &a, 1) != 1) return -1;
     std::vector<unsigned char> got;
-    const auto end = Clock::now() + std::chrono::milliseconds(500);
+    const auto end = Clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (Clock::now() < end && got.size() < 2) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) continue;
@@ -102,7 +106,7 @@ int poll(int fd) {
 }
 
 // Polls until the status matches mask/want; the time it took in ms, or -1.
-int pollUntil(int fd, int mask, int want, int timeoutMs) {
+int pollUntil(int fd, int mask, int want, int timeoutMs = kPatienceMs) {
     const auto start = Clock::now();
     while (Clock::now() - start < std::chrono::milliseconds(timeoutMs)) {
         const int s = poll(fd);
@@ -121,7 +125,7 @@ TEST(SimPty, AnswersPollsLightsTheLampAndPresses) {
     ::close(logFd);
 
     SimProcess sim({"--seed", "5", "--log", logPath});
-    const std::string path = sim.firstLine(5000);
+    const std::string path = sim.firstLine(kPatienceMs);
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
 
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
@@ -134,15 +138,15 @@ TEST(SimPty, AnswersPollsLightsTheLampAndPresses) {
     EXPECT_EQ(poll(fd), 0x00);
     const unsigned char stim[] = {'D', 40, 0};  // quadrant 0, slot 0, brightest
     ASSERT_EQ(write(fd, stim, sizeof stim), 3);
-    EXPECT_GE(pollUntil(fd, 0x01, 0x01, 1000), 0);
-    EXPECT_GE(pollUntil(fd, 0x05, 0x05, 3000), 0) << "the patient never pressed";
-    EXPECT_GE(pollUntil(fd, 0x05, 0x01, 3000), 0) << "the patient never released";
+    EXPECT_GE(pollUntil(fd, 0x01, 0x01), 0);
+    EXPECT_GE(pollUntil(fd, 0x05, 0x05), 0) << "the patient never pressed";
+    EXPECT_GE(pollUntil(fd, 0x05, 0x01), 0) << "the patient never released";
     const unsigned char off = 'Z';
     ASSERT_EQ(write(fd, &off, 1), 1);
-    EXPECT_GE(pollUntil(fd, 0x01, 0x00, 1000), 0);
+    EXPECT_GE(pollUntil(fd, 0x01, 0x00), 0);
     ::close(fd);
 
-    EXPECT_EQ(sim.terminate(3000), 0);
+    EXPECT_EQ(sim.terminate(kPatienceMs), 0);
 
     std::ifstream in(logPath);
     std::stringstream all;
@@ -162,14 +166,15 @@ TEST(SimPty, AnswersPollsLightsTheLampAndPresses) {
 // The platform's own serial line against the simulator: settings, a poll, closing and reopening
 // as a reconnection does, and the hang-up when the simulator unplugs.
 TEST(SimPty, PlatformLineReopensAndSeesTheUnplug) {
-    SimProcess sim({"--unplug-after", "1.5", "--log", "/dev/null"});
-    const std::string path = sim.firstLine(5000);
+    // The two rounds below take milliseconds; the unplug leaves them seconds on a loaded machine.
+    SimProcess sim({"--unplug-after", "5", "--log", "/dev/null"});
+    const std::string path = sim.firstLine(kPatienceMs);
     ASSERT_FALSE(path.empty());
     auto line = plat::makePosixSerialLine(path);
 
     auto pollOnce = [&]() -> int {
         if (!line->writeByte('A')) return -1;
-        const auto end = Clock::now() + std::chrono::milliseconds(500);
+        const auto end = Clock::now() + std::chrono::milliseconds(kPatienceMs);
         uint32_t errors = 0;
         plat::ComStat stat;
         while (Clock::now() < end) {
@@ -200,7 +205,7 @@ TEST(SimPty, PlatformLineReopensAndSeesTheUnplug) {
     ASSERT_TRUE(line->open());
     uint32_t errors = 0;
     plat::ComStat stat;
-    const auto end = Clock::now() + std::chrono::seconds(4);
+    const auto end = Clock::now() + std::chrono::milliseconds(kPatienceMs);
     bool gone = false;
     while (Clock::now() < end && !gone) {
         gone = !line->queueStatus(errors, stat);
@@ -208,5 +213,5 @@ TEST(SimPty, PlatformLineReopensAndSeesTheUnplug) {
     }
     EXPECT_TRUE(gone) << "the unplug was not seen";
     line->close();
-    EXPECT_EQ(sim.waitExit(3000), 0);
+    EXPECT_EQ(sim.waitExit(kPatienceMs), 0);
 }

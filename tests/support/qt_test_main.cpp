@@ -1,5 +1,7 @@
 // Test main: GoogleTest inside a headless QApplication, so widgets and painters work without a display.
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,11 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("LORVANE_SOURCE_DIR", LORVANE_SOURCE_DIR, 0);
     setenv("LORVANE_BINARY_DIR", LORVANE_BINARY_DIR, 0);
+    // The single-instance lock of this process and of the programs it starts lives in a folder of
+    // its own: a test never takes the user's lock, nor one of a parallel run.
+    QTemporaryDir lockDir(QDir::tempPath() + "/lorvane-test-lock-XXXXXX");
+    if (!lockDir.isValid()) return 2;
+    setenv("LORVANE_LOCK_DIR", lockDir.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

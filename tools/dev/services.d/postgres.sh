@@ -3,8 +3,23 @@
 # Exports LORVANE_TEST_PG_DSN (data source name), ODBCSYSINI and ODBCINI; the archive tests that
 # need PostgreSQL skip when LORVANE_TEST_PG_DSN is unset. Stops the server when the shell exits.
 # Nothing is installed here (tools/dev/deps.sh does that). Set LORVANE_NO_PG=1 to run without it.
+# The port is LORVANE_PG_PORT, or else one no other server uses, so that parallel runs never meet.
+lorvane_pg_port_taken() {
+  local hex
+  hex=$(printf '%04X' "$1")
+  # A TCP listener on it, or a server's socket under that number in the usual folders.
+  grep -qsE "^ *[0-9]+: [0-9A-F]+:$hex [0-9A-F]+:[0-9A-F]+ 0A " /proc/net/tcp /proc/net/tcp6 \
+    || [ -e "/tmp/.s.PGSQL.$1" ] || [ -e "/var/run/postgresql/.s.PGSQL.$1" ]
+}
+lorvane_pg_free_port() {
+  local p
+  while :; do
+    p=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+    lorvane_pg_port_taken "$p" || { echo "$p"; return; }
+  done
+}
 lorvane_pg_start() {
-  local bin port dir run
+  local bin port dir run tries
   bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1 || true)
   if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
     echo "postgres.sh: no PostgreSQL server found; PostgreSQL tests will be skipped" >&2
@@ -12,7 +27,7 @@ lorvane_pg_start() {
   fi
   run=()
   if [ "$(id -u)" -eq 0 ]; then run=(runuser -u postgres --); fi
-  port=${LORVANE_PG_PORT:-54329}
+  port=${LORVANE_PG_PORT:-$(lorvane_pg_free_port)}
   dir=$(mktemp -d /tmp/lorvane-pg.XXXXXX)
   chmod 755 "$dir"
   mkdir "$dir/data" "$dir/sock" "$dir/odbc"
@@ -25,8 +40,18 @@ lorvane_pg_start() {
   trap "lorvane_pg_stop${prev:+; $prev}" EXIT
   "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
     || "${run[@]}" "$bin/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 >"$dir/initdb.log" 2>&1
-  "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
-    -o "-k $dir/sock -c listen_addresses='' -p $port -c fsync=off -c max_connections=200" start >/dev/null
+  # A port taken between the choice and the start: another free one, when the port was ours to choose.
+  tries=5
+  until "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
+      -o "-k $dir/sock -c listen_addresses='' -p $port -c fsync=off -c max_connections=200" start >/dev/null; do
+    tries=$((tries - 1))
+    if [ -n "${LORVANE_PG_PORT:-}" ] || [ $tries -le 0 ]; then
+      echo "postgres.sh: the PostgreSQL server did not start on port $port:" >&2
+      tail -n 20 "$dir/log" >&2 || true
+      return 1
+    fi
+    port=$(lorvane_pg_free_port)
+  done
   "${run[@]}" "$bin/psql" -q -h "$dir/sock" -p "$port" -U postgres -c "create database lorvane" >/dev/null
   # A private ODBC configuration: the machine's drivers, our data sources.
   cp /etc/odbcinst.ini "$dir/odbc/odbcinst.ini"

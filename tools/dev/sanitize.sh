@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
+# $LORVANE_SANITIZE_BUILD_DIR) and runs every test there, headless. Any sanitizer report fails the
+# run, also one from a program a test started (the workstation, the simulator) whose exit code the
+# test does not judge: every report goes to a file, and the run fails when one was written.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${LORVANE_SANITIZE_BUILD_DIR:-$root/build-asan}
+"$root/tools/dev/deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVANE_SANITIZE=ON >/dev/null
+
+reports=$(mktemp -d /tmp/lorvane-sanitize.XXXXXX)
+trap 'rm -rf "$reports"' EXIT
+# Leaks are reported too; tools/dev/lsan.supp names the system libraries that leak by themselves.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+export LSAN_OPTIONS="suppressions=$root/tools/dev/lsan.supp:print_suppressions=0"
+
+status=0
+LORVANE_BUILD_DIR=$build "$root/tools/dev/test.sh" "$@" || status=$?
+shopt -s nullglob
+found=("$reports"/*)
+if [ ${#found[@]} -gt 0 ]; then
+  for f in "${found[@]}"; do
+    echo "==== sanitizer report $(basename "$f")" >&2
+    cat "$f" >&2
+  done
+  echo "sanitize.sh: ${#found[@]} sanitizer report(s)" >&2
+  status=1
+fi
+exit $status
