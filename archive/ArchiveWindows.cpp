@@ -7,6 +7,7 @@
 #include "main/ResultText.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
+#include "platform/Interface.h"
 #include "report/Report.h"
 #include "report/ReportPrinter.h"
 
@@ -732,6 +733,7 @@ TFormStat::TFormStat(QWidget* parent) : QDialog(parent) {
     MonthCalendar1->setObjectName("MonthCalendar1");
     MonthCalendar1->setGeometry(4, 4, 176, 156);
     MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    plat::capitaliseMonthNames(MonthCalendar1);
     SpeedButton1 = new QPushButton(QStringLiteral("Ok"), this);
     SpeedButton1->setGeometry(8, 172, 75, 28);
     SpeedButton2 = new QPushButton(QStringLiteral("Отмена"), this);
