@@ -6,7 +6,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QMenu>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QStyleOption>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -300,6 +303,26 @@ TEST_F(Windows, EveryCaptionFitsItsControl) {
         cuts += look(w);
 
     EXPECT_TRUE(cuts.isEmpty()) << cuts.join('\n').toStdString();
+}
+
+// Qt's own texts and the calendar in Russian, and dates as day.month.year, on any machine.
+TEST_F(Windows, QtsOwnTextsTheCalendarAndDatesAreRussian) {
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "Отмена");
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat), "31.12.2026");
+
+    lv::TFormStat stat;
+    stat.show();
+    stat.MonthCalendar1->setSelectedDate(QDate(2026, 12, 31));
+    auto* month = stat.MonthCalendar1->findChild<QToolButton*>("qt_calendar_monthbutton");
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), "Декабрь");
+    QTest::mouseClick(stat.MonthCalendar1->findChild<QToolButton*>("qt_calendar_nextmonth"), Qt::LeftButton);
+    EXPECT_EQ(month->text(), "Январь") << "capital after a change of page";
+    EXPECT_EQ(month->menu()->actions().first()->text(), "Январь");
+    auto* view = stat.MonthCalendar1->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "пн");
 }
 
 }  // namespace
