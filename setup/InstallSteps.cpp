@@ -90,7 +90,8 @@ void copyFile(const QString& source, const QString& target, const CopyProgress& 
     out.commit(in.permissions());
 }
 
-bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyProgress& progress, bool keepExisting) {
+bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyProgress& progress, bool keepExisting,
+                const QStringList& keep) {
     QDir dir(sourceDir);
     if (!QFileInfo(sourceDir).isDir()) return false;
     const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
@@ -98,7 +99,7 @@ bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyPr
         // A listed name is a bare file name, so the target stays inside targetDir.
         if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) continue;
         const QString target = targetDir + QLatin1Char('/') + name;
-        if (keepExisting && QFileInfo::exists(target)) continue;
+        if ((keepExisting || keep.contains(name)) && QFileInfo::exists(target)) continue;
         copyFile(dir.filePath(name), target, progress);
     }
     return true;

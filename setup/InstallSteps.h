@@ -3,6 +3,7 @@
 // port number file and the desktop shortcut. The file steps throw InstallError on failure.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -40,9 +41,13 @@ using CopyProgress = std::function<void(const QString& name, qint64 position, qi
 // at most kCopyPiece bytes through a temporary file that replaces the target only when complete.
 // False, copying nothing, when `sourceDir` is not a folder.
 // With keepExisting, a file already in targetDir is left as it is (the clinic's archive on a
-// reinstall).
+// reinstall); so is one of the names in `keep`.
 bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyProgress& progress = {},
-                bool keepExisting = false);
+                bool keepExisting = false, const QStringList& keep = {});
+
+// The working folder's files that name the archive's methods: kept with a kept archive.
+inline const QStringList kMethodMenuFiles = {QStringLiteral("MenuMeasurment.cfg"), QStringLiteral("MenuMeasurment.cpy"),
+                                             QStringLiteral("ActivMeasurment.cfg"), QStringLiteral("ActivMeasurment.cpy")};
 void copyFile(const QString& source, const QString& target, const CopyProgress& progress = {});
 
 // Writes `bytes` as `path` through a temporary file beside it; permissions as given.

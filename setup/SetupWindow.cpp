@@ -177,10 +177,10 @@ void TForm1::showProgress(const QString& name, qint64 position, qint64 size) {
     ProgressBar1->repaint();
 }
 
-void TForm1::CopyFolder(const QString& sourceDir, const QString& targetDir, bool keepExisting) {
+void TForm1::CopyFolder(const QString& sourceDir, const QString& targetDir, bool keepExisting, const QStringList& keep) {
     const bool found = copyFolder(
         sourceDir, targetDir, [this](const QString& name, qint64 pos, qint64 size) { showProgress(name, pos, size); },
-        keepExisting);
+        keepExisting, keep);
     if (!found)
         showMessage(QStringLiteral("Не найдена папка «%1»: её файлы не скопированы").arg(sourceDir), QStringLiteral("Ошибка"),
                     MessageIcon::Error);
@@ -213,9 +213,12 @@ bool TForm1::RunSetup() {
         CreateDataSource();
         CheckBox3->setChecked(true);
         CheckBox3->repaint();
-        CopyFolder(options_.sourceRoot + QStringLiteral("/Work"), folders_.program);
-        // A reinstall keeps the archive already there: it holds the clinic's examinations, the
-        // shipped one is empty.
+        // A reinstall keeps the archive already there: it holds the clinic's examinations and
+        // methods, the shipped one none but the shipped methods. The method menu and the default
+        // method stay with it, since they name its methods by number.
+        const bool keptArchive = QFileInfo::exists(folders_.databaseFile());
+        CopyFolder(options_.sourceRoot + QStringLiteral("/Work"), folders_.program, false,
+                   keptArchive ? kMethodMenuFiles : QStringList());
         CopyFolder(options_.sourceRoot + QStringLiteral("/Data"), folders_.data(), true);
         if (!WritePortAndShortcut()) {
             emit exitRequested(1);

@@ -73,7 +73,8 @@ private:
     void CreateDataSource();
     // False when the process is to end for want of a desktop folder.
     bool WritePortAndShortcut();
-    void CopyFolder(const QString& sourceDir, const QString& targetDir, bool keepExisting = false);
+    void CopyFolder(const QString& sourceDir, const QString& targetDir, bool keepExisting = false,
+                    const QStringList& keep = {});
     void showProgress(const QString& name, qint64 position, qint64 size);
 
     SetupOptions options_;

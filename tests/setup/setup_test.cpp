@@ -298,14 +298,21 @@ TEST_F(SetupTest, WholeInstall) {
     QSqlDatabase::removeDatabase("setup-install");
 }
 
-TEST_F(SetupTest, AReinstallKeepsTheArchive) {
+TEST_F(SetupTest, AReinstallKeepsTheArchiveAndTheMenuThatNamesItsMethods) {
     const QString dist = makeDistribution();
     const QString prog = root + "/opt/lorvane";
     QDir().mkpath(prog + "/Data");
     writeBytes(prog + "/Data/Lorvane.db", "the clinic's examinations");
+    writeBytes(prog + "/MenuMeasurment.cfg", "the clinic's menu");
+    writeBytes(prog + "/ActivMeasurment.cfg", "the clinic's default");
+    writeBytes(prog + "/TestLorvane.cfg", "old");
     TForm1 w({dist, prog});
     w.SpeedButton1->click();
     EXPECT_EQ(readAll(prog + "/Data/Lorvane.db"), QByteArray("the clinic's examinations"));
+    EXPECT_EQ(readAll(prog + "/MenuMeasurment.cfg"), QByteArray("the clinic's menu"));
+    EXPECT_EQ(readAll(prog + "/ActivMeasurment.cfg"), QByteArray("the clinic's default"));
+    EXPECT_EQ(readAll(prog + "/MenuMeasurment.cpy"), readAll(dist + "/Work/MenuMeasurment.cpy")) << "none there before";
+    EXPECT_EQ(readAll(prog + "/TestLorvane.cfg"), readAll(dist + "/Work/TestLorvane.cfg")) << "the other files are new";
     for (const QString& n : QDir(dist + "/Data").entryList(QDir::Files)) {
         if (n != "Lorvane.db") {
             EXPECT_TRUE(QFileInfo::exists(prog + "/Data/" + n)) << n.toStdString();
