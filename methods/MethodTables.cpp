@@ -25,6 +25,8 @@ bool DecodePointFlags(const QString& text, PointFlags& flags) {
     return ok;
 }
 
+QString methodDateText(const QDate& day) { return day.toString(QStringLiteral("dd.MM.yyyy")); }
+
 QString deviceLetter(bool full) { return full ? QStringLiteral("П") : QStringLiteral("С"); }
 
 std::optional<std::vector<MethodRow>> listMethods(plat::Db& db, bool full, QString* error) {
@@ -106,57 +108,55 @@ QString cut(const QString& s, int width) { return s.left(width); }
 
 }  // namespace
 
-std::optional<SavedMethod> saveMethod(plat::Db& db, const MethodToSave& m, QString* error) {
-    auto fail = [&](const QString& why) -> std::optional<SavedMethod> {
-        if (error) *error = why.isEmpty() ? db.lastError() : why;
-        db.rollback();
+SavedMethod numberMethod(const MethodToSave& m, qint64 lastMethodId, qint64 lastPointSet) {
+    SavedMethod out;
+    qint64 counter = lastPointSet;
+    out.methodId = lastMethodId + 1;
+    if (m.withSubmenus) {
+        // Right eye first, then left eye, each in layer order; an empty layer gets -1 and no set.
+        for (int k = 1; k <= 5; ++k) {
+            out.refsOD[size_t(k)] = anyPoint(m.od[size_t(k)]) ? ++counter : -1;
+            if (out.refsOD[size_t(k)] > 0) ++out.submenuCount;
+        }
+        for (int k = 1; k <= 5; ++k) out.refsOS[size_t(k)] = anyPoint(m.os[size_t(k)]) ? ++counter : -1;
+    } else {
+        // Both sets are stored, also when they hold no point.
+        out.refsOD[0] = ++counter;
+        out.refsOS[0] = ++counter;
+    }
+    out.lastPointSet = counter;
+    return out;
+}
+
+std::optional<SavedMethod> insertMethod(plat::Db& db, const MethodToSave& m, QString* error) {
+    auto fail = [&]() -> std::optional<SavedMethod> {
+        if (error) *error = db.lastError();
         return std::nullopt;
     };
-    if (!db.isOpen() && !db.open()) return fail(QString());
-    if (!db.begin()) return fail(QString());
-
-    // Keys are read inside the transaction, so a set and its method are numbered together.
+    // Keys are read inside the caller's transaction, so a set and its method are numbered together.
     const auto maxId = maxMethodId(db);
-    if (!maxId) return fail(QString());
+    if (!maxId) return fail();
     const auto maxSet = maxPointSet(db);
-    if (!maxSet) return fail(QString());
+    if (!maxSet) return fail();
+    SavedMethod out = numberMethod(m, *maxId, *maxSet);
 
-    SavedMethod out;
-    qint64 counter = *maxSet;
-    auto insertSet = [&](const PointFlags& f) -> std::optional<qint64> {
-        ++counter;
-        return db.insertReturningKey(
-            QStringLiteral("insert into MeasurmentPoints (COUNTPOINT, POINTS) values (?, ?)"),
-            {counter, EncodePointMask(f)}, QStringLiteral("COUNTPOINT"));
+    auto insertSet = [&](qint64 ref, const PointFlags& f) {
+        return ref <= 0 || db.insertReturningKey(
+                               QStringLiteral("insert into MeasurmentPoints (COUNTPOINT, POINTS) values (?, ?)"),
+                               {ref, EncodePointMask(f)}, QStringLiteral("COUNTPOINT"));
     };
+    const int first = m.withSubmenus ? 1 : 0, last = m.withSubmenus ? 5 : 0;
+    for (int k = first; k <= last; ++k)
+        if (!insertSet(out.refsOD[size_t(k)], m.od[size_t(k)])) return fail();
+    for (int k = first; k <= last; ++k)
+        if (!insertSet(out.refsOS[size_t(k)], m.os[size_t(k)])) return fail();
 
-    const qint64 id = *maxId + 1;
     const QString letter = deviceLetter(m.full);
     const QString name = cut(m.name, kTextWidth);
     const QString date = cut(m.createDate, kDateWidth);
     std::optional<qint64> key;
     if (m.withSubmenus) {
-        // Right eye first, then left eye, each in layer order; an empty layer gets -1 and no set.
-        for (int k = 1; k <= 5; ++k) {
-            if (!anyPoint(m.od[size_t(k)])) {
-                out.refsOD[size_t(k)] = -1;
-                continue;
-            }
-            const auto ref = insertSet(m.od[size_t(k)]);
-            if (!ref) return fail(QString());
-            out.refsOD[size_t(k)] = *ref;
-            ++out.submenuCount;
-        }
-        for (int k = 1; k <= 5; ++k) {
-            if (!anyPoint(m.os[size_t(k)])) {
-                out.refsOS[size_t(k)] = -1;
-                continue;
-            }
-            const auto ref = insertSet(m.os[size_t(k)]);
-            if (!ref) return fail(QString());
-            out.refsOS[size_t(k)] = *ref;
-        }
-        QVariantList v{name, id, out.submenuCount, date, m.severalAllowed ? 1 : 0};
+        QVariantList v{name, out.methodId, out.submenuCount, date, m.severalAllowed ? 1 : 0};
         for (const QString& s : m.submenuNames) v << cut(s, kTextWidth);
         for (int k = 1; k <= 5; ++k) v << out.refsOD[size_t(k)];
         for (int k = 1; k <= 5; ++k) v << out.refsOS[size_t(k)];
@@ -169,24 +169,30 @@ std::optional<SavedMethod> saveMethod(plat::Db& db, const MethodToSave& m, QStri
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             v, QStringLiteral("MEASUR_ID"));
     } else {
-        // Both sets are stored, also when they hold no point.
-        const auto od = insertSet(m.od[0]);
-        if (!od) return fail(QString());
-        const auto os = insertSet(m.os[0]);
-        if (!os) return fail(QString());
-        out.refsOD[0] = *od;
-        out.refsOS[0] = *os;
         key = db.insertReturningKey(
             QStringLiteral("insert into MeasurmentMenu (NAME_MENU, MEASUR_ID, Q_TY_SUB, CREATEDATE, TYPE_MENU, "
                            "M0_OD, M0_OS, TYPEMEASUR, ISDELETED, ALLOWDELETE) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {name, id, 0, date, 0, *od, *os, letter, false, true}, QStringLiteral("MEASUR_ID"));
+            {name, out.methodId, 0, date, 0, out.refsOD[0], out.refsOS[0], letter, false, true},
+            QStringLiteral("MEASUR_ID"));
     }
-    if (!key) return fail(QString());
-    if (!db.commit()) return fail(QString());
+    if (!key) return fail();
     out.methodId = *key;
-    out.lastPointSet = counter;
     return out;
+}
+
+std::optional<SavedMethod> saveMethod(plat::Db& db, const MethodToSave& m, QString* error) {
+    auto fail = [&]() -> std::optional<SavedMethod> {
+        if (error && error->isEmpty()) *error = db.lastError();
+        db.rollback();
+        return std::nullopt;
+    };
+    if (error) error->clear();
+    if (!db.isOpen() && !db.open()) return fail();
+    if (!db.begin()) return fail();
+    auto saved = insertMethod(db, m, error);
+    if (!saved || !db.commit()) return fail();
+    return saved;
 }
 
 bool softDeleteMethod(plat::Db& db, qint64 methodId, QString* error) {

@@ -1,6 +1,7 @@
 #pragma once
 // The method tables of the archive: MeasurmentMenu (one row a method) and MeasurmentPoints (one
 // point set a row, as a point text). Every value travels as a bound parameter.
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -68,6 +69,14 @@ struct SavedMethod {
 // insert (the largest stored key plus one); on any failure nothing is stored. nullopt then, with
 // the reason in *error.
 std::optional<SavedMethod> saveMethod(plat::Db& db, const MethodToSave& m, QString* error = nullptr);
+// The same inserts inside a transaction the caller has begun and ends.
+std::optional<SavedMethod> insertMethod(plat::Db& db, const MethodToSave& m, QString* error = nullptr);
+// The keys a save after lastMethodId and lastPointSet gives: the point sets numbered in the order
+// they are stored (the right eye's layers, then the left eye's), the method one past the last.
+SavedMethod numberMethod(const MethodToSave& m, qint64 lastMethodId, qint64 lastPointSet);
+
+// CREATEDATE of a method saved on that day: day.month.year, whatever the machine's locale.
+QString methodDateText(const QDate& day);
 
 // Marks the method deleted where ALLOWDELETE allows it; false when the statement failed.
 bool softDeleteMethod(plat::Db& db, qint64 methodId, QString* error = nullptr);

@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include "platform/Dialogs.h"
+#include "platform/Interface.h"
 
 namespace plat {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { prepareInterface(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -91,6 +91,10 @@ private:
     std::vector<Entry> entries_;
 };
 
+// The working folder's files that name the archive's methods: kept with a kept archive.
+inline const QStringList kMethodMenuFiles = {QStringLiteral("MenuMeasurment.cfg"), QStringLiteral("MenuMeasurment.cpy"),
+                                             QStringLiteral("ActivMeasurment.cfg"), QStringLiteral("ActivMeasurment.cpy")};
+
 // The plain files of a folder (sub-folders are left), by name; nothing when it is not a folder.
 QStringList folderFiles(const QString& folder);
 

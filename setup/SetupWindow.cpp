@@ -213,10 +213,14 @@ void TForm1::CopyFolders(const Sharing& sharing) {
     const auto progress = [this](const QString& name, qint64 pos, qint64 size) { showProgress(name, pos, size); };
     StagedFiles staged;
     const QString work = options_.sourceRoot + QStringLiteral("/Work");
+    // The method menu and the default method name the archive's methods by number: they stay with
+    // an archive that stays.
+    const bool archiveKept = isArchiveFile(folders_.databaseFile());
     for (const QString& name : folderFiles(work)) {
+        const QString target = folders_.program + QLatin1Char('/') + name;
+        if (archiveKept && kMethodMenuFiles.contains(name) && QFileInfo::exists(target)) continue;
         const FileRole role = roleInProgramFolder(name);
-        staged.stage(work + QLatin1Char('/') + name, folders_.program + QLatin1Char('/') + name, modeOf(role, sharing),
-                     ownerOf(role, sharing), progress);
+        staged.stage(work + QLatin1Char('/') + name, target, modeOf(role, sharing), ownerOf(role, sharing), progress);
     }
     // The Data folder holds what the workstation writes. A reinstall keeps the archive already
     // there (the clinic's examinations; the shipped one is empty), unless it is no database.

@@ -4,6 +4,7 @@
 #include "archive/windows/ArchiveWindowsHost.h"
 #include "common/Records.h"
 #include "platform/Dialogs.h"
+#include "platform/Interface.h"
 #include "report/Report.h"
 #include "report/PrinterChoice.h"
 
@@ -567,6 +568,7 @@ TFormStat::TFormStat(QWidget* parent) : QDialog(parent) {
     MonthCalendar1->setObjectName("MonthCalendar1");
     MonthCalendar1->setGeometry(4, 4, 176, 156);
     MonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    plat::capitaliseMonthNames(MonthCalendar1);
     SpeedButton1 = new QPushButton(QStringLiteral("Ok"), this);
     SpeedButton1->setGeometry(8, 172, 75, 28);
     SpeedButton2 = new QPushButton(QStringLiteral("Отмена"), this);

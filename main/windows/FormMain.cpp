@@ -21,6 +21,7 @@
 #include "methods/MethodPoints.h"
 #include "main/windows/PatientEntry.h"
 #include "device/windows/FormSizePoint.h"
+#include "platform/Interface.h"
 #include "platform/RadioGroup.h"
 
 namespace lv {
@@ -148,6 +149,8 @@ void TFormMain::buildControls() {
         group.setPointSize(12);
         group.setBold(true);
         PanelPerson->setFont(group);
+        // 12 points do not fit the title in the column's width: it takes the size that does.
+        plat::fitFontToText(PanelPerson, PanelPerson->title(), 12, kPersonWidth - 8);
         personFont_ = normal;
         personFont_.setResolveMask(QFont::AllPropertiesResolved);  // not inherited from the group
     }
@@ -221,9 +224,10 @@ void TFormMain::buildControls() {
                                   QStringLiteral("Меридианы"), QStringLiteral("Гемианопсия"),
                                   QStringLiteral("Специальный скрининг"), QStringLiteral("Глаукотест")};
     QFont methodFont(QStringLiteral("Times New Roman"));
-    methodFont.setPointSize(12);
+    methodFont.setPointSizeF(kMethodButtonPoints);
     for (int i = 0; i < 9; ++i) {
-        auto* b = makeButton(PanelMeasurment, captions[i], QString(), QRect(5, 20 + i * 24, 183, 22));
+        // Nine rows of 23 pixels fit the group's height under its title.
+        auto* b = makeButton(PanelMeasurment, captions[i], QString(), QRect(5, 17 + i * 23, 183, 22));
         b->setObjectName(QStringLiteral("btnSpeedButton%1").arg(i + 1));
         b->setFont(methodFont);
         btnSpeedButton[size_t(i)] = b;

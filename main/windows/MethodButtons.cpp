@@ -4,6 +4,7 @@
 
 #include "methods/windows/SubMethodChoosers.h"
 #include "platform/Dialogs.h"
+#include "platform/Interface.h"
 
 namespace lv {
 
@@ -25,6 +26,7 @@ void MethodButtons::RefreshMeasurementButtons() {
         QToolButton* b = buttons_[size_t(i)];
         if (!b) continue;
         b->setText(r_.Slots.name[i]);
+        plat::fitFontToText(b, r_.Slots.name[i], kMethodButtonPoints, b->width() - 4);
         b->setVisible(r_.Slots.inUse[i] != 0);
     }
 }

@@ -17,6 +17,9 @@ namespace lv {
 class TFormMenuMeasurment;
 class TFormSetMeasurFix;
 
+// The buttons' design font: 12-point "Times New Roman", smaller for a name that would not fit.
+constexpr double kMethodButtonPoints = 12;
+
 // What the group needs of the main window.
 struct MethodButtonsHost {
     std::function<void()> ResetCurrentEye;    // resets the eye, loads the method's points, redraws

@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -347,7 +346,7 @@ bool TFormCreateMeasurment::SpeedButton2Click() {
     for (int k = 0; k < 5; ++k) m.submenuNames[size_t(k)] = SubEdit[size_t(k)]->text();
     m.od = Layers[size_t(type)][kGenOD];
     m.os = Layers[size_t(type)][kGenOS];
-    m.createDate = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    m.createDate = methodDateText(QDate::currentDate());
     plat::Db db(DataSource);
     QString error;
     const auto saved = saveMethod(db, m, &error);

@@ -444,12 +444,14 @@ TEST(ShippedFolder, DefaultsAndBackups) {
     const QByteArray port = cp(QStringLiteral("Номер порта для полного Лорвейна = 1\r\n"
                                               "Номер порта для сокращённого Лорвейна = 1\r\n"));
     EXPECT_EQ(port.size(), 81);
+    // The default method: the first slot's method (its point sets 1 and 2) as the default type.
+    const QByteArray central = cp(QStringLiteral("Центральное поле зрения"));
+    const QByteArray activ = hex("00" "01000000" "ffffffff" "02000000" "ffffffff") + char(central.size()) + central + hex("00");
     const struct { const char* file; QByteArray bytes; } want[] = {
-        {kActivMeasurment, hex("ffffffffffffffffffffffffffffffffff0000")},
+        {kActivMeasurment, activ},
         {kCurrentDate, QByteArray("30.12.1899")},
         {kDefineEye, hex("00")},
         {kMeasurment, {}},
-        {kMenuMeasurment, QByteArray(639, '\0')},
         {kNumberComPort, port},
         {kLorvane, hex("00010000000100190000000000")},
         {kPointEyeOD, {}},
@@ -463,6 +465,17 @@ TEST(ShippedFolder, DefaultsAndBackups) {
     for (const auto& w : want) {
         EXPECT_EQ(read(w.file).toHex(), w.bytes.toHex()) << w.file;
         EXPECT_EQ(read(backupName(w.file)), read(w.file)) << w.file;
+    }
+    // The menu names the nine shipped methods on the nine buttons.
+    EXPECT_EQ(read(backupName(kMenuMeasurment)), read(kMenuMeasurment));
+    lv::MethodMenuSlots menu;
+    ASSERT_EQ(readMenuMeasurment(menu, kWork).status, ReadStatus::Read);
+    const QStringList names = {"Центральное поле зрения", "Периферическое поле зрения", "Тотальная ", "Макула", "Глаукома",
+                               "Меридианы", "Гемианопсия", "Специальный скрининг", "Глаукотест"};
+    for (int i = 0; i < lv::kMenuSlots; ++i) {
+        EXPECT_EQ(menu.name[i], names[i]) << i;
+        EXPECT_EQ(menu.inUse[i], 1) << i;
+        EXPECT_EQ(menu.methodId[i], i + 1) << i;
     }
     for (const char* wav : {"Starting.wav", "Finished.wav", "Windows XP - динь.wav",
                             "Windows XP - всплывающее сообщение.wav", "Windows XP - критическая ошибка.wav"}) {

@@ -2,8 +2,10 @@
 // delete windows, the default-method and eye order windows; and the generator rendered to PNG.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -184,7 +186,18 @@ TEST_F(Catalogue, SaveStoresTheEditedTypeAndRefusesAnEmptyName) {
     EXPECT_EQ(msgs.texts(), QStringList{"Не введено название методики"});
     gen->Edit1->setText("  ");  // blanks are a name
     gen->Layers[lv::kGenShort][lv::kGenOD][0] = flagsOf({3});  // the other type's layer
+    // The creation date is day.month.year whatever the locale.
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString before = QDate::currentDate().toString("dd.MM.yyyy");
     ASSERT_TRUE(gen->SpeedButton2Click());
+    const QString after = QDate::currentDate().toString("dd.MM.yyyy");
+    QLocale::setDefault(locale);
+    {
+        plat::DbQuery q(*db);
+        ASSERT_TRUE(q.exec("select CREATEDATE from MeasurmentMenu where MEASUR_ID=1", {}) && q.next());
+        EXPECT_TRUE(q.text("CREATEDATE") == before || q.text("CREATEDATE") == after) << q.text("CREATEDATE").toStdString();
+    }
     ASSERT_TRUE(gen->SpeedButton2Click()) << "a second save stores another method";
     EXPECT_EQ(count("select count(*) as n from MeasurmentMenu where TYPEMEASUR='П'"), 2);
     EXPECT_EQ(points(1), QString("  0").repeated(39));

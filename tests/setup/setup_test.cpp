@@ -507,6 +507,27 @@ TEST_F(SetupTest, AReinstallKeepsARealArchiveAndMovesADamagedOneAside) {
     }
 }
 
+TEST_F(SetupTest, AReinstallKeepsTheMenuThatNamesTheKeptArchivesMethods) {
+    const QString dist = makeDistribution();
+    const QString prog = root + "/opt/lorvane";
+    click(window(dist, prog)->SpeedButton1);
+    writeBytes(prog + "/MenuMeasurment.cfg", "the clinic's menu");
+    writeBytes(prog + "/ActivMeasurment.cfg", "the clinic's default");
+    writeBytes(prog + "/TestLorvane.cfg", "old");
+    QFile::remove(prog + "/MenuMeasurment.cpy");
+    click(window(dist, prog)->SpeedButton1);
+    EXPECT_EQ(readAll(prog + "/MenuMeasurment.cfg"), QByteArray("the clinic's menu"));
+    EXPECT_EQ(readAll(prog + "/ActivMeasurment.cfg"), QByteArray("the clinic's default"));
+    EXPECT_EQ(readAll(prog + "/MenuMeasurment.cpy"), readAll(dist + "/Work/MenuMeasurment.cpy")) << "none there before";
+    EXPECT_EQ(readAll(prog + "/TestLorvane.cfg"), readAll(dist + "/Work/TestLorvane.cfg")) << "the other files are new";
+
+    // An archive that is no database gives way to the shipped one, and the shipped menu comes with it.
+    writeBytes(prog + "/Data/Lorvane.db", "the clinic's examinations");
+    click(window(dist, prog)->SpeedButton1);
+    EXPECT_EQ(readAll(prog + "/MenuMeasurment.cfg"), readAll(dist + "/Work/MenuMeasurment.cfg"));
+    EXPECT_EQ(readAll(prog + "/ActivMeasurment.cfg"), readAll(dist + "/Work/ActivMeasurment.cfg"));
+}
+
 TEST_F(SetupTest, AFailedInstallLeavesTheWorkingOneAsItWas) {
     const QString prog = root + "/opt/lorvane";
     {

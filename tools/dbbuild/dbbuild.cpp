@@ -1,11 +1,15 @@
-// Creates the archive database with its six tables and indexes.
+// Creates the archive database with its six tables and indexes, and stores the shipped methods
+// when the archive holds none.
 //   lorvane-dbbuild --sqlite FILE   the embedded archive: an SQLite file (made when missing)
 //   lorvane-dbbuild --dsn NAME      any ODBC data source, e.g. a shared PostgreSQL archive
-// Tables that already exist are left as they are: running it on a live archive loses nothing.
+// Tables that already exist are left as they are, and so is an archive that already holds methods:
+// running it on a live archive loses nothing.
 #include "archive/ArchiveSchema.h"
+#include "methods/ShippedMethods.h"
 #include "platform/Db.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +32,7 @@ bool build(const QString& source, QString* error) {
         *error = QStringLiteral("the data source is neither SQLite nor PostgreSQL");
         return false;
     }
-    return lv::createArchiveSchema(db, error);
+    return lv::createArchiveSchema(db, error) && lv::fillShippedMethods(db, QDate::currentDate(), error);
 }
 
 QString sqliteSource(const QString& file) {

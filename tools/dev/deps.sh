@@ -7,7 +7,7 @@ PKGS=(cmake ninja-build g++ pkg-config
       libgtest-dev libgmock-dev
       libasound2-dev
       postgresql poppler-utils
-      fonts-liberation2)
+      fonts-liberation2 fonts-wine qt6-translations-l10n)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,7 +3,7 @@
 # build/Data), kept between runs in build/run so settings and the archive survive.
 # With no LORVANE_COM<n> set for the port that NumberComPort.cfg names, the simulated perimeter is
 # started on a pseudo-terminal and the port points at it. Without a display the program runs on
-# Qt's offscreen platform.
+# Qt's offscreen platform. The program's normal exit code 1 counts as success (0).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${LORVANE_BUILD_DIR:-$root/build}
@@ -47,4 +47,6 @@ set +e
 "$build/main/lorvane" "$@"
 rc=$?
 set -e
+# The program ends with code 1 after its normal shut-down (its exit button, or a signal).
+[ "$rc" -eq 1 ] && exit 0
 exit $rc

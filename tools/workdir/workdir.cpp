@@ -1,8 +1,10 @@
 // Writes the program's shipped working folder: every configuration file with its default contents
 // and an identical ".cpy" backup, the port file naming COM1, and short tones for the sound files.
+// The method menu and the default method name the methods the shipped archive holds.
 // Usage: lorvane-workdir <folder>
 #include "common/Cp1251.h"
 #include "main/config/ConfigFiles.h"
+#include "methods/ShippedMethods.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,9 +97,9 @@ int main(int argc, char** argv) {
     s.deviceType = 0;
     s.cfgSpare = 0;
     s.eyeOrder = 0;
-    s.activeMode = -1;
-    s.choice1OD = s.choice2OD = s.choice1OS = s.choice2OS = -1;
-    const lv::MethodMenuSlots emptyMenu;  // nine empty slots
+    // The nine buttons name the shipped methods of the archive; the central field is the default.
+    const lv::MethodMenuSlots menu = lv::shippedMenu();
+    lv::shippedDefaultChoice(menu, s);
 
     bool ok = true;
     auto check = [&](const WriteResult& r) {
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     check(writeActivMeasurment(s, dir));
     check(writeCurrentDate(zeroDate(), dir));
     check(writeDefineEye(s, dir));
-    check(writeMenuMeasurment(emptyMenu, dir));
+    check(writeMenuMeasurment(menu, dir));
     check(writeLorvane(s, dir));
     check(writeScrInfo(s, dir));
     check(writeTestLorvane(s, dir));

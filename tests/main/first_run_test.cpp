@@ -1,0 +1,93 @@
+// A new installation as it ships: the working folder and the archive of the build, nothing set up
+// by hand. The nine method buttons are there, and the first one with the start button examines.
+#include <QDir>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "main/windows/FormMain.h"
+#include "platform/Dialogs.h"
+#include "platform/Process.h"
+#include "platform/Sound.h"
+#include "tests/support/Workstation.h"
+#include "tools/simulator/SimSerialLine.h"
+
+namespace {
+
+class FirstRun : public ::testing::Test {
+public:
+    lvtest::VirtualTime time;
+    plat::ScriptedMessages msgs;
+    plat::RecordingSound sound;
+    QTemporaryDir dir;
+    QString previousDir = QDir::currentPath();
+    std::unique_ptr<lv::sim::SimPerimeter> sim;
+    std::unique_ptr<lv::TFormMain> w;
+
+    void SetUp() override {
+        plat::setMessages(&msgs);
+        plat::setSound(&sound);
+        plat::setExitThrows(true);
+        lvtest::copyShippedFolder(dir.path());
+        lvtest::useShippedArchive(dir.path());
+        QDir::setCurrent(dir.path());
+        lv::records() = lv::Records{};
+        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
+        plat::setSerialLineFactory(sim->lineFactory());
+        w = std::make_unique<lv::TFormMain>();
+        lv::FormMain = w.get();
+        w->FormCreate();
+        w->show();
+    }
+    void TearDown() override {
+        w.reset();
+        lv::FormMain = nullptr;
+        plat::setSerialLineFactory(nullptr);
+        sim.reset();
+        QDir::setCurrent(previousDir);
+        plat::setExitThrows(false);
+        plat::setSound(nullptr);
+        plat::setMessages(nullptr);
+    }
+};
+
+TEST_F(FirstRun, NineMethodButtonsAndTheFirstOneExamines) {
+    const QStringList names = {"Центральное поле зрения", "Периферическое поле зрения", "Тотальная ", "Макула", "Глаукома",
+                               "Меридианы", "Гемианопсия", "Специальный скрининг", "Глаукотест"};
+    for (int i = 0; i < lv::kMenuSlots; ++i) {
+        EXPECT_TRUE(w->btnSpeedButton[size_t(i)]->isVisible()) << i;
+        EXPECT_EQ(w->btnSpeedButton[size_t(i)]->text(), names[i]);
+    }
+    EXPECT_EQ(w->State.currentMethodId, 1) << "the central field is the default method";
+    // The perimeter answers, and the LED test of the day's first start runs to its end.
+    ASSERT_TRUE(time.vc.advanceUntil(
+        [&] { return w->SpeedButton11->isEnabled() && w->State.link.ledTestRunning == 0; }, 5 * 60 * 1000));
+
+    QTest::mouseClick(w->btnSpeedButton[0], Qt::LeftButton);
+    EXPECT_EQ(w->State.currentMethodId, 1);
+    int chosen = 0;
+    for (const auto& p : w->R.Data.MethodMaskOD) chosen += p.included;
+    EXPECT_EQ(chosen, 152) << "the central 30 degrees of the full device";
+
+    const size_t before = sim->device().commands().size();
+    QTest::mouseClick(w->SpeedButton11, Qt::LeftButton);
+    EXPECT_EQ(msgs.texts().join("|").toStdString(), "");
+    std::set<int> lit;
+    ASSERT_TRUE(time.vc.advanceUntil(
+        [&] {
+            const auto cmds = sim->device().commands();
+            for (size_t i = before; i < cmds.size(); ++i)
+                if (cmds[i].kind == lv::sim::Command::Stimulus) lit.insert(cmds[i].index);
+            return lit.size() >= 10;
+        },
+        5 * 60 * 1000))
+        << "stimuli reach the perimeter";
+    const auto& mask = w->State.currentEye == lv::kEyeOD ? w->R.Data.MethodMaskOD : w->R.Data.MethodMaskOS;
+    for (int i : lit) EXPECT_EQ(mask[size_t(i)].included, 1) << i;
+    EXPECT_FALSE(w->PanelPerson->isEnabled()) << "the examination runs";
+}
+
+}  // namespace
