@@ -43,11 +43,9 @@ using lvtest::pointText;
 const std::set<int> kProbaOD = {2, 4, 19, 80, 82, 97, 158, 175, 236, 253};
 const std::set<int> kCentreOD = {3, 5, 20, 81};
 
-class OperatorRoad : public ::testing::Test {
+class OperatorRoad : public ::testing::Test, public lvtest::ScriptedServices {
 public:
     lvtest::VirtualTime time;
-    plat::ScriptedMessages msgs;
-    plat::RecordingSound sound;
     QTemporaryDir dir;
     QString previousDir = QDir::currentPath();
     QString source;
@@ -59,23 +57,12 @@ public:
     virtual void configure(lv::sim::PatientConfig&) {}
 
     void SetUp() override {
-        plat::setMessages(&msgs);
-        plat::setSound(&sound);
-        plat::setExitThrows(true);
-        lvtest::copyShippedFolder(dir.path());
-        QDir::setCurrent(dir.path());
-        {
-            QFile t("TestLorvane.cfg");  // no LED test at start-up
-            ASSERT_TRUE(t.open(QIODevice::ReadWrite));
-            t.write(QByteArray(1, char(3)));
-        }
+        ASSERT_NO_FATAL_FAILURE(lvtest::enterWorkingFolder(dir.path()));
         lv::records() = lv::Records{};
-        source = QStringLiteral("DRIVER={SQLite3};Database=%1;Timeout=10000").arg(dir.filePath("Lorvane.db"));
+        ASSERT_NO_FATAL_FAILURE(lvtest::createArchive(dir.path(), source));
         {
             plat::Db db(source);
-            ASSERT_TRUE(db.open()) << db.lastError().toStdString();
-            QString error;
-            ASSERT_TRUE(lv::createArchiveSchema(db, &error)) << error.toStdString();
+            ASSERT_TRUE(db.open());
             plat::DbQuery q(db);
             for (const auto& [ref, points] : std::vector<std::pair<int, std::set<int>>>{
                      {1, kProbaOD}, {2, {1, 79}}, {3, kCentreOD}, {4, {1}}})
@@ -133,9 +120,6 @@ public:
         plat::setSerialLineFactory(nullptr);
         sim.reset();
         QDir::setCurrent(previousDir);
-        plat::setExitThrows(false);
-        plat::setSound(nullptr);
-        plat::setMessages(nullptr);
     }
 
     // The operator clicks only what is on screen.
