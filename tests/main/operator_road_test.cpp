@@ -247,12 +247,14 @@ TEST_F(OperatorRoad, PatientExaminationWithPauseAndStopThenSaveAndTheArchive) {
     EXPECT_FALSE(lv::FormArc->isVisible());
 }
 
-// The method menu closed by Escape: the slots, the button and the menu file stay as they were.
-TEST_F(OperatorRoad, MethodMenuClosedByEscapeChangesNothing) {
+// The method menu closed by Escape or by its title bar's close: the slots, the button and the
+// menu file stay as they were; "Закрыть" then keeps a change.
+TEST_F(OperatorRoad, MethodMenuClosedWithoutItsCloseButtonChangesNothing) {
     QFile menu("MenuMeasurment.cfg");
     ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
     const QByteArray before = menu.readAll();
     menu.close();
+    std::function<void(QDialog&)> closeMenu;
     inWindow[lv::FormAdmin] = [&](QDialog& admin) {
         click(lv::FormAdmin->SpeedButton6);  // "Меню типов исследования"
         QTest::keyClick(&admin, Qt::Key_Escape);
@@ -265,21 +267,37 @@ TEST_F(OperatorRoad, MethodMenuClosedByEscapeChangesNothing) {
         ASSERT_GE(centre, 0);
         doubleClickRow(grid, centre);  // fills the selected first slot
         EXPECT_EQ(lv::FormColveMenu->Edit[0]->text(), QStringLiteral("Центр 30"));
-        QTest::keyClick(&d, Qt::Key_Escape);
+        closeMenu(d);
         EXPECT_FALSE(d.isVisible());
     };
-    click(w->SpeedButton5);  // "Адм."
-    EXPECT_FALSE(lv::FormAdmin->isVisible());
-
-    EXPECT_EQ(w->btnSpeedButton[0]->text(), QStringLiteral("Проба"));
-    click(w->btnSpeedButton[0]);
-    EXPECT_EQ(w->State.currentMethodId, 7) << "the button runs the method it shows";
-    std::set<int> loaded;
-    for (int i = 0; i < lv::kPoints; ++i)
-        if (w->R.Data.MethodMaskOD[size_t(i)].included) loaded.insert(i);
-    EXPECT_EQ(loaded, kProbaOD);
+    auto buttonRuns = [&](const QString& caption, int methodId, const std::set<int>& points) {
+        EXPECT_EQ(w->btnSpeedButton[0]->text(), caption);
+        click(w->btnSpeedButton[0]);
+        EXPECT_EQ(w->State.currentMethodId, methodId) << "the button runs the method it shows";
+        std::set<int> loaded;
+        for (int i = 0; i < lv::kPoints; ++i)
+            if (w->R.Data.MethodMaskOD[size_t(i)].included) loaded.insert(i);
+        EXPECT_EQ(loaded, points);
+    };
+    const std::pair<const char*, std::function<void(QDialog&)>> ways[] = {
+        {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"title bar", [](QDialog& d) { d.close(); }},  // what the window manager's close sends
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        closeMenu = close;
+        click(w->SpeedButton5);  // "Адм."
+        EXPECT_FALSE(lv::FormAdmin->isVisible());
+        buttonRuns(QStringLiteral("Проба"), 7, kProbaOD);
+        ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+        EXPECT_EQ(menu.readAll(), before) << "the menu file is untouched";
+        menu.close();
+    }
+    closeMenu = [&](QDialog&) { click(lv::FormColveMenu->SpeedButton1); };  // "Закрыть"
+    click(w->SpeedButton5);
+    buttonRuns(QStringLiteral("Центр 30"), 8, kCentreOD);
     ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
-    EXPECT_EQ(menu.readAll(), before) << "the menu file is untouched";
+    EXPECT_NE(menu.readAll(), before);
 }
 
 // A patient who sees the start level everywhere: every cycle of the fluctuation phase is one
