@@ -64,4 +64,13 @@ std::string encode(const QString& text) {
     return out;
 }
 
+QString withoutCode(const QString& text) {
+    QList<char32_t> missing;
+    for (char32_t ch : text.toUcs4()) {
+        unsigned char b;
+        if (!encodeChar(ch, b) && !missing.contains(ch)) missing.push_back(ch);
+    }
+    return QString::fromUcs4(missing.constData(), missing.size());
+}
+
 }  // namespace cp1251

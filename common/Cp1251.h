@@ -14,6 +14,9 @@ QString decode(std::string_view bytes);
 // Text -> bytes in Windows-1251. Characters without a code become '?'.
 std::string encode(const QString& text);
 
+// The characters of text without a code in Windows-1251, each once, in their order.
+QString withoutCode(const QString& text);
+
 // One character; returns false when it has no code in Windows-1251.
 bool encodeChar(char32_t ch, unsigned char& out);
 char32_t decodeChar(unsigned char b);

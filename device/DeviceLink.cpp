@@ -207,7 +207,7 @@ int DeviceLink::ReadPortNumber() {
     return result;
 }
 
-LinkOpen DeviceLink::OpenLink(bool atStartUp, int errorCode) {
+LinkOpen DeviceLink::OpenLink(bool atStartUp, int errorCode, bool reportFailure) {
     port_ = std::make_unique<TComPort>();
     pollOutstanding_ = false;  // an answer due on the old port never comes on the new one
     port_->OnRead = [this](const char* b, int n, plat::ComStat st, uint32_t e, uint32_t m) {
@@ -230,7 +230,7 @@ LinkOpen DeviceLink::OpenLink(bool atStartUp, int errorCode) {
         if (!atStartUp) f_.awaitingAnswer = 1;
         return LinkOpen::Opened;
     }
-    plat::showMessage(failure);
+    if (reportFailure) plat::showMessage(failure);
     return LinkOpen::NotOpened;
 }
 
@@ -251,8 +251,13 @@ void DeviceLink::ReopenPort(int errorCode) {
 
 void DeviceLink::ClosePort() { port_.reset(); }
 
+bool DeviceLink::lineLive() const {
+    return port_ && port_->IsOpen() && port_->LineAlive() && port_->ReadThread && port_->ReadThread->Running();
+}
+
 void DeviceLink::ActivLorvaneTimer() {
     if (f_.deviceAnswered == 1) {
+        linkLost_ = false;
         t_.ActivLorvane.setEnabled(false);
         host_.SetSpeedButtonEnabled(1, true);
         host_.SetSpeedButtonEnabled(11, true);
@@ -261,6 +266,12 @@ void DeviceLink::ActivLorvaneTimer() {
     s_.deviceWasSilent = 1;
     host_.SetSpeedButtonEnabled(1, false);
     host_.SetSpeedButtonEnabled(11, false);
+    // After a lost link the port is reopened until the perimeter is back (unplugged and plugged
+    // in again); a failed try is not reported, the next tick tries again.
+    if (linkLost_ && !lineLive()) {
+        port_.reset();
+        OpenLink(false, kWatchdogCode, false);
+    }
     // Wait for the answer to this poll also when an LED test cleared the flag meanwhile.
     f_.awaitingAnswer = 1;
     Poll();
@@ -305,6 +316,7 @@ void DeviceLink::ControlLorvane() {
                 ReopenPort(kWatchdogCode);
                 break;
             case 2:
+                linkLost_ = true;
                 f_.deviceAnswered = f_.awaitingAnswer = f_.examRunning = f_.ledTestRunning = f_.receiveEnabled = 0;
                 for (int b : {1, 11, 12, 13}) host_.SetSpeedButtonEnabled(b, false);
                 t_.AnswerLorvane.setEnabled(false);

@@ -67,7 +67,8 @@ public:
 
     // Link supervision.
     int ReadPortNumber();
-    LinkOpen OpenLink(bool atStartUp, int errorCode = 0);
+    // reportFailure false: a port that does not open is not reported (the poll retries it).
+    LinkOpen OpenLink(bool atStartUp, int errorCode = 0, bool reportFailure = true);
     void ReopenPort(int errorCode);
     // 8 data bits, two stop bits, no parity, 4800 baud: stored while the port is closed.
     void SetPortParameters();
@@ -89,6 +90,7 @@ public:
 private:
     void ResponseCycle(uint8_t status);
     QString portFile() const;
+    bool lineLive() const;
 
     ExamState& s_;
     LinkFlags& f_;
@@ -98,6 +100,8 @@ private:
     QString folder_;
     std::unique_ptr<TComPort> port_;
 
+    // The watchdog declared the link lost; the poll reopens the port until the device answers.
+    bool linkLost_ = false;
     // Watchdog bookkeeping: read calls and status bytes since its last tick.
     int callsSinceTick_ = 0;
     int statusSinceTick_ = 0;

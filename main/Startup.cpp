@@ -1,5 +1,7 @@
 #include "main/Startup.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <exception>
 
 #include "archive/windows/ArchiveWindows.h"
@@ -51,6 +53,18 @@ void CreateWindows() {
     FormSizePoint->SetCentreOn(FormMain);
 }
 
+void ShutDownOnTermination() {
+    // The windows open over the main window are closed as their close boxes would close them;
+    // a modal window left open would keep the process alive without its main window.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == FormMain || !w->isVisible()) continue;
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        else w->close();
+    }
+    if (FormMain) FormMain->FormDestroy();
+    plat::exitNow(1);
+}
+
 int RunWorkstation(int argc, char** argv) {
     plat::rememberArguments(argc, argv);
     plat::setApplicationTitle(QStringLiteral("Lorvane"));
@@ -61,10 +75,9 @@ int RunWorkstation(int argc, char** argv) {
         return 1;
     }
     try {
+        // Also a termination during the start-up's messages shuts down properly.
+        plat::onTermination([] { ShutDownOnTermination(); });
         CreateWindows();
-        plat::onTermination([] {
-            if (FormMain) FormMain->SpeedButtonExitClick();
-        });
         FormMain->show();
         app.exec();
     } catch (const std::exception& e) {

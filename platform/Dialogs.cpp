@@ -13,6 +13,7 @@ namespace {
 class QtMessages : public MessageService {
 public:
     Answer message(const QString& text, const QString& caption, Buttons buttons, Icon icon) override {
+        trace(QStringLiteral("message box: ") + text);
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(caption.isEmpty() ? applicationTitle() : caption);
         box.setText(text);
@@ -44,7 +45,10 @@ public:
         return Answer::Ok;
     }
 
-    int execModal(QDialog& dialog) override { return dialog.exec(); }
+    int execModal(QDialog& dialog) override {
+        trace(QStringLiteral("window: ") + dialog.windowTitle());
+        return dialog.exec();
+    }
 };
 
 // With LORVANE_MESSAGES=stderr (an unattended run, e.g. offscreen) messages are written to

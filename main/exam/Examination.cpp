@@ -14,6 +14,7 @@ namespace {
 constexpr int kNoBlindSpot = -1;
 constexpr int kNotAnsweredMs = 2000;
 constexpr int kMaxStoredReactionMs = 2047;  // the stored result keeps 11 bits
+constexpr int kDimmestLevel = 40;           // the perimeter's dimmest stimulus
 
 // Levels are bytes; a brighter stimulus is a smaller level, and none is brighter than 0.
 uint8_t brighterBy(int level, int steps) { return uint8_t(std::max(0, level - steps)); }
@@ -558,11 +559,13 @@ bool Examination::RunFluctuationPhase() {
     ResultSet& r = data_.results(eye());
     auto& s = fluct_;
     const uint8_t start = startLevel();
+    // Each cycle shows its stimuli one level dimmer than the one before, so every quadrant
+    // records the level it was first missed at, and the phase ends for a patient who sees them all.
     auto showPoint = [&](int i) {
         prepareStimulus(i, true, false);
         s.last = i;
         r[i].presented = 1;
-        show(i, start);
+        show(i, s.level);
         MarkPoint(i, kMarkerShown);
     };
     // The lowest pending point whose quadrant has no level yet.
@@ -586,24 +589,32 @@ bool Examination::RunFluctuationPhase() {
         r[i].presented = 1;
         s.quadrantsDone = 0;
         s.phaseStartLevel = start;
+        s.level = start;
         MarkPoint(i, kMarkerShown);
-        show(i, start);
+        show(i, s.level);
         return true;
     }
 
     MarkPoint(s.last, kClassNormal);
-    if (!seen()) {
-        const int q = quadrantOf(s.last);
-        if (s.quadrantValue[q] == 0) {
-            r[s.last].resultClass = start;  // the class byte holds a level in this phase
-            s.quadrantValue[q] = start;
-            ++s.quadrantsDone;
-        }
-    }
+    auto record = [&](int i) {
+        const int q = quadrantOf(i);
+        if (s.quadrantValue[q] != 0) return;
+        r[i].resultClass = s.level;  // the class byte holds a level in this phase
+        s.quadrantValue[q] = s.level;
+        ++s.quadrantsDone;
+    };
+    if (!seen()) record(s.last);
     if (lowestPending() >= 0) return showLowestOpen();
 
+    // A quadrant still seen at the dimmest level keeps that level.
+    if (s.quadrantsDone < 4 && s.level >= kDimmestLevel) {
+        const PointStates& t = data_.fluctuationTemplate(eye());
+        for (int i = 0; i < kPoints; ++i)
+            if (t[i].included) record(i);
+    }
     if (s.quadrantsDone < 4) {
         ++state_.brightness;
+        s.level = state_.brightness;
         host_.SetTrackBarBrightPosition(state_.brightness);
         data_.WorkingMask = data_.fluctuationTemplate(eye());
         for (int i = 0; i < kPoints; ++i)

@@ -110,6 +110,7 @@ private:
         int last = -1;
         uint8_t quadrantValue[4] = {0, 0, 0, 0};
         uint8_t quadrantsDone = 0, phaseStartLevel = 0;
+        uint8_t level = 0;  // of the cycle being shown
     } fluct_;
     struct GradingState {
         int last = -1;

@@ -287,8 +287,14 @@ void TFormMain::buildControls() {
         return b;
     };
     SpeedButton11 = cmd(QStringLiteral("▶"), QStringLiteral("Запуск исследования"), 0, 0, "SpeedButton11");
+    // Pause and stop work while the start has the panels disabled: they belong to the window
+    // itself and are kept over their places in the panel (placeRunButtons).
     SpeedButton12 = cmd(QStringLiteral("❚❚"), QStringLiteral("Пауза при исследовании"), 1, 0, "SpeedButton12");
     SpeedButton13 = cmd(QStringLiteral("■"), QStringLiteral("Остановить иследование"), 0, 1, "SpeedButton13");
+    for (QToolButton* b : {SpeedButton12, SpeedButton13}) {
+        runButtonPlaces_.push_back(b->geometry());
+        b->setParent(this);
+    }
     SpeedButton1 = cmd(QStringLiteral("Тест"), QStringLiteral("Тест Лорвейна"), 1, 1, "SpeedButton1");
     SpeedButton18 = cmd(QStringLiteral("Новый"), QString(), 0, 2, "SpeedButton18", 2);
     SpeedButton19 = cmd(QStringLiteral("Сохранить"), QString(), 0, 3, "SpeedButton19", 2);
@@ -299,6 +305,8 @@ void TFormMain::buildControls() {
     for (auto* b : {SpeedButton11, SpeedButton12, SpeedButton13, SpeedButton1}) b->setEnabled(false);
     SpeedButton12->hide();
     SpeedButton13->hide();
+
+    placeRunButtons();
 
     // Chart area.
     GroupBox1 = new QGroupBox(this);
@@ -339,6 +347,14 @@ void TFormMain::bindTimers() {
     Timers.TimerLight.setOnTimer([this] { Link.WorkLamp(); });
     Timers.TimerClock.setOnTimer([this] { TimerClockTimer(); });
     Timers.TimerBreak.setOnTimer([this] { SpeedButtonExitClick(); });
+}
+
+void TFormMain::placeRunButtons() {
+    const QPoint origin = PanelCommand->pos();
+    SpeedButton12->setGeometry(runButtonPlaces_[0].translated(origin));
+    SpeedButton13->setGeometry(runButtonPlaces_[1].translated(origin));
+    SpeedButton12->raise();
+    SpeedButton13->raise();
 }
 
 QToolButton* TFormMain::speedButton(int number) const {

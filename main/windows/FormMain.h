@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "archive/windows/ArchiveWindowsHost.h"
 #include "common/MainTimers.h"
@@ -196,6 +197,8 @@ private:
     QToolButton* speedButton(int number) const;
     bool userStimulusLayout() const;
     void placeBrightScale();
+    void placeRunButtons();  // pause and stop over their places in PanelCommand
+    std::vector<QRect> runButtonPlaces_;
     QString cfgPath(const char* name) const;
 };
 

@@ -151,6 +151,7 @@ void TFormMain::FormCreate() {
     Panel3->resize(W, Panel3->height());
     for (QWidget* p : std::initializer_list<QWidget*>{PanelLight, PanelEye, PanelStimuls, PanelCommand})
         p->move(W - p->width(), p->y());
+    placeRunButtons();
 
     // 16. Brightness scale.
     placeBrightScale();

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "common/Cp1251.h"
 #include "common/Records.h"
 #include "archive/ArchiveSchema.h"
 #include "methods/windows/GeneratorImage.h"
@@ -20,6 +21,35 @@
 namespace lv {
 
 TFormCreateMeasurment* FormCreateMeasurment = nullptr;
+
+namespace {
+
+// The names end up in the menu file, which holds Windows-1251 only: a character without a code
+// there is taken out again as it is typed or pasted, and the operator is told.
+void refuseCharactersWithoutCode(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+        const QString missing = cp1251::withoutCode(text);
+        if (missing.isEmpty()) return;
+        QString kept;
+        int cursor = e->cursorPosition();
+        const QList<uint> refused = missing.toUcs4();
+        int at = 0;
+        for (char32_t ch : text.toUcs4()) {
+            const QString piece = QString::fromUcs4(&ch, 1);
+            if (refused.contains(ch)) {
+                if (at < cursor) cursor -= int(piece.size());
+            } else {
+                kept += piece;
+            }
+            at += int(piece.size());
+        }
+        e->setText(kept);
+        e->setCursorPosition(cursor);
+        plat::showMessage(QStringLiteral("Знаки «%1» не могут быть записаны в файл меню и не приняты").arg(missing));
+    });
+}
+
+}  // namespace
 
 GeneratorImage::GeneratorImage(TFormCreateMeasurment* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
     setObjectName(QStringLiteral("ImageMeasurment"));
@@ -77,6 +107,7 @@ void TFormCreateMeasurment::build() {
     Edit1->setGeometry(4, 18, 125, 21);
     // Longer names would not fit the name column nor the menu file's length byte.
     Edit1->setMaxLength(kTextWidth);
+    refuseCharactersWithoutCode(Edit1);
     RadioGroup2 = new plat::RadioGroup(QStringLiteral("Тип лорвейна"), {QStringLiteral("Полный"), QStringLiteral("Малый")},
                                        Panel1);
     RadioGroup2->setGeometry(4, 44, 125, 62);
@@ -97,6 +128,7 @@ void TFormCreateMeasurment::build() {
         e->setObjectName(QStringLiteral("Edit%1").arg(k + 2));
         e->setGeometry(34, 44 + 28 * k, 95, 21);
         e->setMaxLength(kTextWidth);
+        refuseCharactersWithoutCode(e);
         SubEdit[size_t(k)] = e;
     }
     Panel3->hide();

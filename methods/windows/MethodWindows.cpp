@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "common/Cp1251.h"
 #include "common/Records.h"
 #include "main/config/ConfigFiles.h"
 #include "methods/windows/FormCreateMeasurment.h"
@@ -218,6 +219,7 @@ bool TFormColveMenu::eventFilter(QObject* o, QEvent* e) {
 
 void TFormColveMenu::FormActivate() {
     active_ = true;
+    slotsAtOpen_ = records().Slots;
     selectedSlot_ = 1;
     listOpen_ = false;
     DBGridMenu->clear();
@@ -272,6 +274,16 @@ void TFormColveMenu::DBGridMenuDblClick() {
     const SlotFill f = FillSlotFromRow(m, s, *row, records().State.deviceType);
     if (f == SlotFill::Filled || f == SlotFill::CountMismatch) Edit[size_t(s)]->setText(row->NAME_MENU.toString());
     if (f != SlotFill::Filled) plat::showMessage(fillMessage(f));
+}
+
+void TFormColveMenu::reject() {
+    // A double click changes the slots at once; without "Закрыть" the buttons and the menu file
+    // keep the slots as they were, so the slots go back to them.
+    if (active_) {
+        records().Slots = slotsAtOpen_;
+        if (RefreshButtons) RefreshButtons();
+    }
+    QDialog::reject();
 }
 
 bool TFormColveMenu::SpeedButton1Click() {
@@ -394,6 +406,25 @@ void TFormSetMeasurment::ComboBox2Change() {
 
 bool TFormSetMeasurment::SpeedButton1Click() {
     auto& s = records().State;
+    // The file keeps each entry whole or the start-up could not find it again: a one-byte length,
+    // Windows-1251 characters.
+    for (const QString& text : {s.choiceText1, s.choiceText2}) {
+        const QString missing = cp1251::withoutCode(text);
+        if (!missing.isEmpty()) {
+            plat::showMessage(QStringLiteral("Пункт «%1» содержит знаки «%2», которые не могут быть записаны в файл "
+                                             "ActivMeasurment.cfg. Выберите другой пункт.")
+                                  .arg(text, missing));
+            return false;
+        }
+        if (cp1251::encode(text).size() > size_t(cfg::kMaxText)) {
+            plat::showMessage(QStringLiteral("Пункт «%1» длиннее %2 знаков и не может быть записан в файл "
+                                             "ActivMeasurment.cfg целиком. Выберите другой пункт или сократите "
+                                             "название методики или подменю.")
+                                  .arg(text)
+                                  .arg(cfg::kMaxText));
+            return false;
+        }
+    }
     s.activeMode = int8_t(RadioGroup1->itemIndex());
     const cfg::WriteResult w = cfg::writeActivMeasurment(s, Folder);
     if (!w.ok) {

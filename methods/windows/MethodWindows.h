@@ -107,6 +107,9 @@ public:
     std::function<QString(int)> ButtonCaption;
     std::function<void()> RefreshButtons;
 
+    // Escape and the title bar's close: every change since the window opened is dropped.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -114,6 +117,7 @@ protected:
 
 private:
     void ClearSlotHighlight();
+    MethodMenuSlots slotsAtOpen_;
     int selectedSlot_ = 1;
     bool active_ = false;
     bool listOpen_ = false;

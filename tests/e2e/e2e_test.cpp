@@ -2,8 +2,10 @@
 // greeting, the first answer opening the buttons, the single-instance lock and the shut-down.
 #include <QDir>
 #include <QThread>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -207,6 +209,43 @@ TEST(EndToEnd, StartedWithOnlyTheBackupsItRebuildsItsFilesAndRestartsOnce) {
     st.startApp(second);
     ASSERT_TRUE(second.waitForFinished(kPatienceMs));
     EXPECT_EQ(second.exitCode(), 1);
+}
+
+// A termination request while a modal window is open (here a start-up message box, shown as the
+// operator would see it): the window goes, the shut-down runs and the process ends with code 1.
+TEST(EndToEnd, TerminationWithAModalWindowOpenShutsDownAndEnds) {
+    Station st;
+    st.setSchedule(3);
+    st.env.remove("LORVANE_MESSAGES");  // real message boxes
+    QFile::remove(st.dir.filePath("ActivMeasurment.cfg"));
+    const QString options = st.dir.filePath("Lorvane.cfg");
+    {
+        QFile f(options);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(st.startSimulator());
+    st.startApp(st.app);
+    ASSERT_TRUE(st.traced("message box: Необходимо заново установить тип измерения по умолчанию"))
+        << st.appErr.toStdString();
+    QThread::msleep(300);
+    ASSERT_EQ(st.app.state(), QProcess::Running) << "the message box waits for the operator";
+
+    QElapsedTimer t;
+    t.start();
+    ::kill(pid_t(st.app.processId()), SIGTERM);
+    // It ends in tens of milliseconds; the bound leaves room for a loaded machine.
+    ASSERT_TRUE(st.app.waitForFinished(10000)) << "the process ends on the signal";
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(st.app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(st.app.exitCode(), 1);
+    EXPECT_GT(QFileInfo(options).lastModified(), QDateTime::currentDateTime().addSecs(-60)) << "Lorvane.cfg written";
+    EXPECT_EQ(QFileInfo(options).size(), 13);
+    QThread::msleep(100);
+    QString lastRx;
+    for (const QString& l : st.logLines())
+        if (l.contains(" rx ")) lastRx = l;
+    EXPECT_TRUE(lastRx.contains("rx 0x30")) << lastRx.toStdString() << ": '0' is the last byte";
 }
 
 }  // namespace

@@ -240,13 +240,18 @@ TEST(ExamPhases, FluctuationRepeatsOnlyTheOpenQuadrants) {
     rig.advance(50);  // the patient has seen the lamp of 235
     rig.patient.threshold[79] = rig.patient.threshold[235] = 0;
     ASSERT_TRUE(rig.runToEnd());
-    std::vector<int> shown;
+    std::vector<int> shown, levels;
     for (auto* s : inPhase(rig, kPhaseFluctuation)) {
         shown.push_back(s->index);
-        EXPECT_EQ(s->level, 25);
+        levels.push_back(s->level);
     }
     EXPECT_EQ(shown, (std::vector<int>{1, 79, 157, 235, 79, 235}));
-    for (int k = 5; k <= 8; ++k) EXPECT_EQ(rig.st.fluctuation[k], 25);
+    // The second cycle shows the open quadrants one level dimmer; each records its first miss.
+    EXPECT_EQ(levels, (std::vector<int>{25, 25, 25, 25, 26, 26}));
+    EXPECT_EQ(rig.st.fluctuation[5], 25);
+    EXPECT_EQ(rig.st.fluctuation[6], 26);
+    EXPECT_EQ(rig.st.fluctuation[7], 25);
+    EXPECT_EQ(rig.st.fluctuation[8], 26);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(rig.st.fluctuation[k], 0);
 }
 

@@ -31,11 +31,9 @@ using lvtest::pointText;
 using lvtest::VirtualTime;
 
 
-class Examination : public ::testing::Test {
+class Examination : public ::testing::Test, public lvtest::ScriptedServices {
 public:
     VirtualTime time;
-    plat::ScriptedMessages msgs;
-    plat::RecordingSound sound;
     QTemporaryDir dir;
     QString previousDir = QDir::currentPath();
     QString source;
@@ -46,23 +44,12 @@ public:
     const int defect = 97;
 
     void SetUp() override {
-        plat::setMessages(&msgs);
-        plat::setSound(&sound);
-        plat::setExitThrows(true);
-        lvtest::copyShippedFolder(dir.path());
-        QDir::setCurrent(dir.path());
-        {
-            QFile t("TestLorvane.cfg");  // no LED test at start-up
-            ASSERT_TRUE(t.open(QIODevice::ReadWrite));
-            t.write(QByteArray(1, char(3)));
-        }
+        ASSERT_NO_FATAL_FAILURE(lvtest::enterWorkingFolder(dir.path()));
         lv::records() = lv::Records{};
-        source = QStringLiteral("DRIVER={SQLite3};Database=%1;Timeout=10000").arg(dir.filePath("Lorvane.db"));
+        ASSERT_NO_FATAL_FAILURE(lvtest::createArchive(dir.path(), source));
         {
             plat::Db db(source);
-            ASSERT_TRUE(db.open()) << db.lastError().toStdString();
-            QString error;
-            ASSERT_TRUE(lv::createArchiveSchema(db, &error)) << error.toStdString();
+            ASSERT_TRUE(db.open());
             plat::DbQuery q(db);
             ASSERT_TRUE(q.exec("insert into MeasurmentPoints (COUNTPOINT, POINTS) values (?, ?)", {1, pointText(methodOD)}));
             ASSERT_TRUE(q.exec("insert into MeasurmentPoints (COUNTPOINT, POINTS) values (?, ?)", {2, pointText({1, 79})}));
@@ -94,9 +81,6 @@ public:
         plat::setSerialLineFactory(nullptr);
         sim.reset();
         QDir::setCurrent(previousDir);
-        plat::setExitThrows(false);
-        plat::setSound(nullptr);
-        plat::setMessages(nullptr);
     }
     plat::Color pixelAt(int index) {
         const auto& p = w->Chart->screenPointPositions()[size_t(index)];

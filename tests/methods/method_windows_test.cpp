@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "main/config/ConfigFiles.h"
@@ -467,7 +469,7 @@ TEST_F(Catalogue, RenderGeneratorToPng) {
     EXPECT_TRUE(gen->ImageMeasurment->image.save(out + "/generator_short_od.png"));
 }
 
-}  // namespace
+
 
 // Only the method menu underlines its list's cells; the open and delete lists do not.
 TEST_F(Catalogue, OnlyTheMethodMenuUnderlinesItsListCells) {
@@ -521,3 +523,101 @@ TEST_F(Catalogue, TheGeneratorIsCentredOnTheMainWindow) {
     EXPECT_LE(std::abs(gen->x() + gen->width() / 2 - c.x()), 1);
     EXPECT_LE(std::abs(gen->y() + gen->height() / 2 - c.y()), 1);
 }
+
+// ---- names the files cannot hold, refused where the operator enters them ----
+
+void typeInto(QWidget* e, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+TEST_F(Catalogue, GeneratorNamesRefuseCharactersOutsideWindows1251AsTyped) {
+    gen->FormActivate();
+    gen->show();
+    gen->CheckBox1->setChecked(true);  // the sub-method names are shown
+    for (QLineEdit* e : {gen->Edit1, gen->SubEdit[0]}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        msgs.shown.clear();
+        QTest::mouseClick(e, Qt::LeftButton);
+        typeInto(e, QStringLiteral("Тест ✓ знак"));
+        EXPECT_EQ(e->text(), QStringLiteral("Тест  знак"));
+        ASSERT_EQ(msgs.shown.size(), 1u) << "told once, as the character is typed";
+        EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral("✓")));
+        EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral("файл меню")));
+    }
+    // Pasted text keeps what the file can hold, where it was put.
+    gen->Edit1->setText(QStringLiteral("АБ"));
+    gen->Edit1->setCursorPosition(1);
+    gen->Edit1->insert(QStringLiteral("€→x"));  // the euro sign has a code, the arrow none
+    emit gen->Edit1->textEdited(gen->Edit1->text());
+    EXPECT_EQ(gen->Edit1->text(), QStringLiteral("А€xБ"));
+    EXPECT_EQ(gen->Edit1->cursorPosition(), 3);
+
+    gen->Edit1->clear();
+    typeInto(gen->Edit1, QStringLiteral("Проба ✓"));
+    gen->Layers[lv::kGenFull][lv::kGenOD][0] = flagsOf({3});
+    gen->Layers[lv::kGenFull][lv::kGenOS][0] = flagsOf({3});
+    QTest::mouseClick(gen->SpeedButton2, Qt::LeftButton);  // "Сохранить"
+    plat::DbQuery q(*db);
+    ASSERT_TRUE(q.exec("select NAME_MENU from MeasurmentMenu", {}) && q.next());
+    EXPECT_EQ(q.text("NAME_MENU"), QStringLiteral("Проба "));
+}
+
+// An entry of the default-method window is written whole or not at all: the start-up finds the
+// text it reads back among the menu's entries.
+TEST_F(Catalogue, DefaultMethodEntriesTheFileCannotHoldWholeAreRefusedAtAccept) {
+    auto& s = lv::records().State;
+    const QString longName = QString(200, QChar(u'М'));
+    struct Case {
+        QString sub;  // entry: longName + " - " + sub
+        bool kept;
+    };
+    const Case cases[] = {
+        {QString(52, QChar(u'п')), true},    // 255 bytes
+        {QString(53, QChar(u'п')), false},   // 256 bytes
+        {QStringLiteral("Центр"), true},
+    };
+    for (const Case& c : cases) {
+        const QString entry = longName + QStringLiteral(" - ") + c.sub;
+        SCOPED_TRACE(entry.size());
+        lv::TFormSetMeasurment w;
+        w.Folder = dir.path();
+        w.SetChoiceLists({QString(), entry}, {QString(), entry});
+        QFile::remove(dir.filePath("ActivMeasurment.cfg"));
+        s.activeMode = 0;
+        s.choiceText1.clear();
+        s.choiceText2.clear();
+        w.show();
+        QTest::mouseClick(w.ComboBox1, Qt::LeftButton);
+        QTest::keyClick(w.ComboBox1, Qt::Key_Down);  // the empty entry
+        QTest::keyClick(w.ComboBox1, Qt::Key_Down);
+        ASSERT_TRUE(w.ComboBox1->currentText() == entry);
+        msgs.shown.clear();
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);  // "Принять"
+        EXPECT_EQ(w.isVisible(), !c.kept);
+        EXPECT_EQ(QFile::exists(dir.filePath("ActivMeasurment.cfg")), c.kept);
+        if (!c.kept) {
+            ASSERT_EQ(msgs.shown.size(), 1u);
+            EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral("255"))) << msgs.shown[0].text.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(msgs.shown.empty());
+        lv::ExamState back;
+        ASSERT_EQ(lv::cfg::readActivMeasurment(back, dir.path()).status, lv::cfg::ReadStatus::Read);
+        EXPECT_TRUE(back.choiceText1 == entry);
+    }
+    // A typed character without a code in the file is refused the same way.
+    lv::TFormSetMeasurment w;
+    w.Folder = dir.path();
+    w.show();
+    QFile::remove(dir.filePath("ActivMeasurment.cfg"));
+    QTest::mouseClick(w.ComboBox2, Qt::LeftButton);
+    typeInto(w.ComboBox2->lineEdit(), QStringLiteral("Макула ✓"));
+    msgs.shown.clear();
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(QFile::exists(dir.filePath("ActivMeasurment.cfg")));
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral("✓")));
+}
+
+}  // namespace

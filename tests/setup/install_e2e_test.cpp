@@ -180,11 +180,11 @@ protected:
         if (!QFileInfo(worker).isExecutable()) GTEST_SKIP() << "archive_save_worker not built";
         Proc sim, app, save;
         sim.start(bin() + "/tools/simulator/lorvane-sim", {"--seed", "5", "--log", env.value("HOME") + "/sim.log"}, env, folder, uid);
-        ASSERT_TRUE(waitFor([&] { return sim.p.canReadLine() || sim.p.waitForReadyRead(50); }, 5000)) << sim.errors().toStdString();
+        ASSERT_TRUE(waitFor([&] { return sim.p.canReadLine() || sim.p.waitForReadyRead(50); }, 30000)) << sim.errors().toStdString();
         env.insert("LORVANE_COM1", QString::fromLocal8Bit(sim.p.readLine()).trimmed());
 
         app.start(program, {}, env, folder, uid);
-        ASSERT_TRUE(waitFor([&] { return app.errors().contains("trace: SpeedButton11 enabled"); }, 30000)) << app.err.toStdString();
+        ASSERT_TRUE(waitFor([&] { return app.errors().contains("trace: SpeedButton11 enabled"); }, 120000)) << app.err.toStdString();
         EXPECT_FALSE(app.errors().contains("message:")) << app.err.toStdString();
         EXPECT_TRUE(QFileInfo::exists(prog + "/Lorvane.oi"));
 

@@ -1,12 +1,17 @@
 #pragma once
-// What the main-window tests share: virtual time installed as the program's clock, and a working
-// folder made from the shipped one.
+// What the main-window tests share: virtual time installed as the program's clock, the scripted
+// services, a working folder made from the shipped one and a private archive.
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "archive/ArchiveSchema.h"
 #include "platform/Clock.h"
+#include "platform/Db.h"
+#include "platform/Dialogs.h"
+#include "platform/Process.h"
+#include "platform/Sound.h"
 
 namespace lvtest {
 
@@ -41,6 +46,41 @@ inline void useShippedArchive(const QString& dir) {
     ini.close();
     qputenv("ODBCSYSINI", d.filePath("odbc").toLocal8Bit());
     qputenv("ODBCINI", d.filePath("odbc/odbc.ini").toLocal8Bit());
+}
+
+// Scripted messages, recorded sound and exits that throw, for the life of a fixture.
+struct ScriptedServices {
+    plat::ScriptedMessages msgs;
+    plat::RecordingSound sound;
+    ScriptedServices() {
+        plat::setMessages(&msgs);
+        plat::setSound(&sound);
+        plat::setExitThrows(true);
+    }
+    ~ScriptedServices() {
+        plat::setExitThrows(false);
+        plat::setSound(nullptr);
+        plat::setMessages(nullptr);
+    }
+};
+
+// The shipped working folder copied into dir, made the current folder, without the LED test at
+// start-up.
+inline void enterWorkingFolder(const QString& dir) {
+    copyShippedFolder(dir);
+    QDir::setCurrent(dir);
+    QFile t("TestLorvane.cfg");
+    ASSERT_TRUE(t.open(QIODevice::ReadWrite));
+    t.write(QByteArray(1, char(3)));
+}
+
+// An empty SQLite archive Lorvane.db in dir; sets its data source.
+inline void createArchive(const QString& dir, QString& source) {
+    source = QStringLiteral("DRIVER={SQLite3};Database=%1;Timeout=10000").arg(QDir(dir).filePath("Lorvane.db"));
+    plat::Db db(source);
+    ASSERT_TRUE(db.open()) << db.lastError().toStdString();
+    QString error;
+    ASSERT_TRUE(lv::createArchiveSchema(db, &error)) << error.toStdString();
 }
 
 }  // namespace lvtest

@@ -1,0 +1,384 @@
+// The workstation as the operator uses it: only mouse clicks and key presses on the real windows,
+// in virtual time against the simulated perimeter, with a private archive. Each step checks what
+// the operator sees or what the perimeter receives.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "archive/ArchiveSchema.h"
+#include "archive/ArchiveSave.h"
+#include "archive/windows/ArchiveWindows.h"
+#include "device/Protocol.h"
+#include "main/Startup.h"
+#include "main/config/ConfigFiles.h"
+#include "main/windows/FormMain.h"
+#include "main/windows/SettingsWindows.h"
+#include "methods/windows/MethodWindows.h"
+#include "platform/Db.h"
+#include "platform/Dialogs.h"
+#include "platform/Process.h"
+#include "platform/Sound.h"
+#include "tests/support/PointText.h"
+#include "tests/support/Workstation.h"
+#include "tools/simulator/SimSerialLine.h"
+
+namespace {
+
+using lv::sim::Command;
+using lvtest::pointText;
+
+// Method "Проба" (id 7) sits on the first quick button; "Центр 30" (id 8) is in the catalogue only.
+const std::set<int> kProbaOD = {2, 4, 19, 80, 82, 97, 158, 175, 236, 253};
+const std::set<int> kCentreOD = {3, 5, 20, 81};
+
+class OperatorRoad : public ::testing::Test, public lvtest::ScriptedServices {
+public:
+    lvtest::VirtualTime time;
+    QTemporaryDir dir;
+    QString previousDir = QDir::currentPath();
+    QString source;
+    std::unique_ptr<lv::sim::SimPerimeter> sim;
+    std::unique_ptr<lv::TFormMain> w;
+    // What the operator does in a window shown modally; without a script it is closed at once.
+    std::map<QDialog*, std::function<void(QDialog&)>> inWindow;
+
+    virtual void configure(lv::sim::PatientConfig&) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(lvtest::enterWorkingFolder(dir.path()));
+        lv::records() = lv::Records{};
+        ASSERT_NO_FATAL_FAILURE(lvtest::createArchive(dir.path(), source));
+        {
+            plat::Db db(source);
+            ASSERT_TRUE(db.open());
+            plat::DbQuery q(db);
+            for (const auto& [ref, points] : std::vector<std::pair<int, std::set<int>>>{
+                     {1, kProbaOD}, {2, {1, 79}}, {3, kCentreOD}, {4, {1}}})
+                ASSERT_TRUE(q.exec("insert into MeasurmentPoints (COUNTPOINT, POINTS) values (?, ?)", {ref, pointText(points)}));
+            for (const auto& [id, name, od, os] : std::vector<std::tuple<int, QString, int, int>>{
+                     {7, QStringLiteral("Проба"), 1, 2}, {8, QStringLiteral("Центр 30"), 3, 4}})
+                ASSERT_TRUE(q.exec("insert into MeasurmentMenu (NAME_MENU, MEASUR_ID, Q_TY_SUB, CREATEDATE, M0_OD, M0_OS, "
+                                   "TYPEMEASUR) values (?, ?, 0, '01.02.2026', ?, ?, ?)",
+                                   {name, id, od, os, QStringLiteral("П")}))
+                    << q.lastError().toStdString();
+        }
+        lv::MethodMenuSlots m;
+        m.name[0] = QStringLiteral("Проба");
+        m.inUse[0] = 1;
+        m.methodId[0] = 7;
+        m.refsOD[0][0] = 1;
+        m.refsOS[0][0] = 2;
+        ASSERT_TRUE(lv::cfg::writeMenuMeasurment(m).ok);
+
+        lv::sim::PatientConfig pc;
+        pc.seed = 11;
+        configure(pc);
+        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc, pc);
+        plat::setSerialLineFactory(sim->lineFactory());
+
+        w = std::make_unique<lv::TFormMain>();
+        lv::FormMain = w.get();
+        w->Save->setDataSource(source);
+        w->FormCreate();
+        lv::FormAdmin = new lv::TFormAdmin(w.get());
+        lv::FormColveMenu = new lv::TFormColveMenu();
+        lv::FormColveMenu->DataSource = source;
+        lv::FormArc = new lv::TFormArc();
+        lv::FormArc->setDataSource(source);
+        lv::FormPatientData = new lv::TFormPatientData();
+        lv::FormPatientData->setDataSource(source);
+        w->show();
+        msgs.onModal = [this](QDialog& d) {
+            d.show();
+            if (auto it = inWindow.find(&d); it != inWindow.end()) it->second(d);
+            if (d.isVisible()) d.reject();
+            return d.result();
+        };
+        time.vc.advance(2500);
+        ASSERT_TRUE(w->SpeedButton11->isVisible() && w->SpeedButton11->isEnabled()) << "the perimeter answered";
+    }
+    void TearDown() override {
+        for (QDialog* d : std::initializer_list<QDialog*>{lv::FormColveMenu, lv::FormArc, lv::FormPatientData}) delete d;
+        lv::FormColveMenu = nullptr;
+        lv::FormArc = nullptr;
+        lv::FormPatientData = nullptr;
+        w.reset();
+        lv::FormAdmin = nullptr;
+        lv::FormMain = nullptr;
+        plat::setSerialLineFactory(nullptr);
+        sim.reset();
+        QDir::setCurrent(previousDir);
+    }
+
+    // The operator clicks only what is on screen.
+    void click(QWidget* b) {
+        ASSERT_TRUE(b->isVisible()) << b->objectName().toStdString() << " is not on screen";
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Key presses carrying the typed text (Cyrillic has no key code of its own here).
+    void type(QWidget* e, const QString& text) {
+        for (QChar c : text) QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    void doubleClickRow(QTableWidget* t, int row) {
+        const QRect r = t->visualRect(t->model()->index(row, 0));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void tick(QCheckBox* box, bool on) {
+        if (box->isChecked() != on) click(box);
+        ASSERT_EQ(box->isChecked(), on);
+    }
+    void onlyPhaseBoxes(bool initial, bool blindSpot, bool fluctuation, bool check) {
+        tick(w->CheckBox12, initial);
+        tick(w->CheckBox13, blindSpot);
+        tick(w->CheckBox14, fluctuation);
+        tick(w->CheckBox15, check);
+    }
+    int stimuli() const {
+        int n = 0;
+        for (const auto& c : sim->device().commands()) n += c.kind == Command::Stimulus;
+        return n;
+    }
+    int64_t lastCommandUs(Command kind) const {
+        int64_t at = -1;
+        for (const auto& c : sim->device().commands())
+            if (c.kind == kind) at = c.atUs;
+        return at;
+    }
+    bool examEnded() const { return w->State.link.examRunning == 0 && w->SpeedButton11->isVisible() && w->SpeedButton11->isEnabled(); }
+    qint64 rows(const char* table) {
+        plat::Db db(source);
+        if (!db.open()) return -1;
+        plat::DbQuery q(db);
+        if (!q.exec(QStringLiteral("select count(*) as n from %1").arg(table), {}) || !q.next()) return -1;
+        return q.integer("n");
+    }
+};
+
+TEST_F(OperatorRoad, PatientExaminationWithPauseAndStopThenSaveAndTheArchive) {
+    // The patient.
+    click(w->Family);
+    type(w->Family, QStringLiteral("Иванов"));
+    click(w->Name);
+    type(w->Name, QStringLiteral("Иван"));
+    click(w->Birthday);
+    type(w->Birthday, QStringLiteral("1950"));
+    click(w->CheckBox1);
+    EXPECT_TRUE(w->CheckBox1->isChecked());
+    onlyPhaseBoxes(false, false, false, false);
+
+    // The quick button and the start.
+    EXPECT_EQ(w->btnSpeedButton[0]->text(), QStringLiteral("Проба"));
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    EXPECT_FALSE(w->SpeedButton11->isVisible());
+    EXPECT_FALSE(w->PanelPerson->isEnabled());
+    EXPECT_TRUE(w->SpeedButton12->isVisible() && w->SpeedButton12->isEnabled()) << "pause is there to be pressed";
+    EXPECT_TRUE(w->SpeedButton13->isVisible() && w->SpeedButton13->isEnabled()) << "stop is there to be pressed";
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return stimuli() >= 3; }, 30000));
+
+    // Pause: no stimulus while it lasts, stop hidden until the resume.
+    click(w->SpeedButton12);
+    const int atPause = stimuli();
+    time.vc.advance(10000);
+    EXPECT_EQ(stimuli(), atPause) << "no stimulus while paused";
+    EXPECT_FALSE(w->SpeedButton13->isVisible());
+    EXPECT_TRUE(w->SpeedButton12->isVisible() && w->SpeedButton12->isEnabled());
+    click(w->SpeedButton12);
+    EXPECT_TRUE(w->SpeedButton13->isVisible() && w->SpeedButton13->isEnabled());
+    EXPECT_TRUE(time.vc.advanceUntil([&] { return stimuli() > atPause; }, 5000)) << "the examination goes on";
+
+    // Stop: the lamp off at once, nothing shown after it, the start back.
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return sim->device().lampLit(); }, 5000));
+    const int64_t stoppedUs = time.vc.nowUs();
+    click(w->SpeedButton13);
+    time.vc.advance(20);
+    EXPECT_GE(lastCommandUs(Command::LampOff), stoppedUs) << "'Z' sent";
+    EXPECT_FALSE(sim->device().lampLit());
+    const int atStop = stimuli();
+    time.vc.advance(10000);
+    EXPECT_EQ(stimuli(), atStop) << "no stimulus after the stop";
+    EXPECT_TRUE(w->SpeedButton11->isVisible() && w->SpeedButton11->isEnabled());
+    EXPECT_FALSE(w->SpeedButton12->isVisible());
+    EXPECT_FALSE(w->SpeedButton13->isVisible());
+    EXPECT_TRUE(w->PanelPerson->isEnabled());
+
+    // Again, to the end.
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
+    EXPECT_EQ(w->State.odComplete + w->State.osComplete, 1);
+    EXPECT_EQ(sound.events.back().file, "Finished.wav");
+
+    // Save, then the archive shows the stored examination.
+    click(w->SpeedButton19);
+    time.vc.advance(100);
+    EXPECT_EQ(rows("LorvaneRecord"), 1) << msgs.texts().join(" | ").toStdString();
+    bool shown = false;
+    inWindow[lv::FormArc] = [&](QDialog&) {
+        ASSERT_EQ(lv::FormArc->DBGrid1->rowCount(), 1);
+        doubleClickRow(lv::FormArc->DBGrid1, 0);
+        click(lv::FormArc->SpeedButton1);  // "Закрыть"
+    };
+    inWindow[lv::FormPatientData] = [&](QDialog&) {
+        auto* p = lv::FormPatientData;
+        EXPECT_EQ(p->Family->text(), QStringLiteral("Иванов"));
+        ASSERT_EQ(p->DBGrid1->rowCount(), 1);
+        doubleClickRow(p->DBGrid1, 0);
+        QLabel* method = w->State.currentEye == lv::kEyeOD ? p->TypeMeasurmentRight : p->TypeMeasurmentLeft;
+        EXPECT_TRUE(method->text().contains(QStringLiteral("Проба"))) << method->text().toStdString();
+        shown = true;
+        click(p->SpeedButtonClose);  // "ЗАКРЫТЬ"
+        EXPECT_FALSE(p->isVisible());
+    };
+    click(w->SpeedButton20);
+    EXPECT_TRUE(shown) << "the stored examination was opened";
+    EXPECT_FALSE(lv::FormArc->isVisible());
+}
+
+// The method menu closed by Escape or by its title bar's close: the slots, the button and the
+// menu file stay as they were; "Закрыть" then keeps a change.
+TEST_F(OperatorRoad, MethodMenuClosedWithoutItsCloseButtonChangesNothing) {
+    QFile menu("MenuMeasurment.cfg");
+    ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+    const QByteArray before = menu.readAll();
+    menu.close();
+    std::function<void(QDialog&)> closeMenu;
+    inWindow[lv::FormAdmin] = [&](QDialog& admin) {
+        click(lv::FormAdmin->SpeedButton6);  // "Меню типов исследования"
+        QTest::keyClick(&admin, Qt::Key_Escape);
+    };
+    inWindow[lv::FormColveMenu] = [&](QDialog& d) {
+        auto* grid = lv::FormColveMenu->DBGridMenu->table;
+        int centre = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text() == QStringLiteral("Центр 30")) centre = r;
+        ASSERT_GE(centre, 0);
+        doubleClickRow(grid, centre);  // fills the selected first slot
+        EXPECT_EQ(lv::FormColveMenu->Edit[0]->text(), QStringLiteral("Центр 30"));
+        closeMenu(d);
+        EXPECT_FALSE(d.isVisible());
+    };
+    auto buttonRuns = [&](const QString& caption, int methodId, const std::set<int>& points) {
+        EXPECT_EQ(w->btnSpeedButton[0]->text(), caption);
+        click(w->btnSpeedButton[0]);
+        EXPECT_EQ(w->State.currentMethodId, methodId) << "the button runs the method it shows";
+        std::set<int> loaded;
+        for (int i = 0; i < lv::kPoints; ++i)
+            if (w->R.Data.MethodMaskOD[size_t(i)].included) loaded.insert(i);
+        EXPECT_EQ(loaded, points);
+    };
+    const std::pair<const char*, std::function<void(QDialog&)>> ways[] = {
+        {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"title bar", [](QDialog& d) { d.close(); }},  // what the window manager's close sends
+    };
+    for (const auto& [way, close] : ways) {
+        SCOPED_TRACE(way);
+        closeMenu = close;
+        click(w->SpeedButton5);  // "Адм."
+        EXPECT_FALSE(lv::FormAdmin->isVisible());
+        buttonRuns(QStringLiteral("Проба"), 7, kProbaOD);
+        ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+        EXPECT_EQ(menu.readAll(), before) << "the menu file is untouched";
+        menu.close();
+    }
+    closeMenu = [&](QDialog&) { click(lv::FormColveMenu->SpeedButton1); };  // "Закрыть"
+    click(w->SpeedButton5);
+    buttonRuns(QStringLiteral("Центр 30"), 8, kCentreOD);
+    ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+    EXPECT_NE(menu.readAll(), before);
+}
+
+// A patient who sees the start level everywhere: every cycle of the fluctuation phase is one
+// level dimmer, each quadrant keeps the level of its first miss, one that is never missed keeps
+// the dimmest level, and the examination goes on to its end.
+class OperatorRoadExactPatient : public OperatorRoad {
+    void configure(lv::sim::PatientConfig& pc) override { pc.fosSigma = 0; }  // seen exactly below the threshold
+};
+
+TEST_F(OperatorRoadExactPatient, FluctuationPhaseEndsForAPatientWhoSeesTheStartLevel) {
+    // The first miss per quadrant, in the workstation's levels; 0 for never.
+    const std::map<int, int> firstMiss = {{1, 28}, {79, 30}, {157, 26}, {235, 0}};
+    for (const auto& [index, level] : firstMiss)
+        sim->patient().setThreshold(index, level ? lv::CorrectedLevel(lv::slotOf(index), uint8_t(level)) - 0.5 : 100);
+    onlyPhaseBoxes(false, false, true, false);
+    ASSERT_EQ(w->State.currentEye, lv::kEyeOD);
+    click(w->btnSpeedButton[0]);
+    ASSERT_EQ(w->TrackBarBright->value(), 25);
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 30 * 60 * 1000)) << "the phase ends";
+    EXPECT_EQ(w->State.odComplete, 1);
+    EXPECT_EQ(w->State.fluctuation[5], 28);
+    EXPECT_EQ(w->State.fluctuation[6], 30);
+    EXPECT_EQ(w->State.fluctuation[7], 26);
+    EXPECT_EQ(w->State.fluctuation[8], 40);
+    // The levels shown at 235, the quadrant never missed: one cycle per level from the start up.
+    std::vector<int> levels;
+    for (const auto& h : sim->patient().history())
+        if (h.index == 235) levels.push_back(h.level);
+    ASSERT_EQ(levels.size(), 16u);
+    for (size_t k = 0; k < levels.size(); ++k) EXPECT_EQ(levels[k], lv::CorrectedLevel(1, uint8_t(25 + k))) << k;
+}
+
+// The perimeter unplugged in the middle of an examination and plugged in again: the buttons come
+// back by themselves and a new examination runs to its end.
+TEST_F(OperatorRoad, LinkComesBackAfterAnUnplugDuringAnExamination) {
+    onlyPhaseBoxes(false, false, false, false);
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return stimuli() >= 2; }, 30000));
+    sim->port().unplug();
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return msgs.texts().contains(QStringLiteral("Нет связи с Лорвейном")); }, 5000));
+    time.vc.advance(1500);
+    EXPECT_FALSE(w->SpeedButton11->isEnabled()) << "no start without the perimeter";
+    EXPECT_EQ(w->State.odComplete + w->State.osComplete, 0) << "the lost examination stays incomplete";
+    time.vc.advance(5000);
+    const size_t messages = msgs.shown.size();
+    sim->port().replug();
+    const int64_t backUs = time.vc.nowUs();
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return w->SpeedButton11->isVisible() && w->SpeedButton11->isEnabled(); }, 5000));
+    EXPECT_LE(time.vc.nowUs() - backUs, 2000000) << "the buttons are back within 2 s";
+    EXPECT_TRUE(w->SpeedButton1->isEnabled());
+    EXPECT_EQ(msgs.shown.size(), messages) << "the retries are silent: " << msgs.texts().join(" | ").toStdString();
+
+    const int before = stimuli();
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
+    EXPECT_EQ(w->State.odComplete + w->State.osComplete, 1);
+    EXPECT_GE(stimuli() - before, int(kProbaOD.size()));
+}
+
+// A termination request while the archive window is open: the window closed, the shut-down
+// routine run (options written, '0' sent), exit code 1.
+TEST_F(OperatorRoad, TerminationWithTheArchiveWindowOpen) {
+    QFile::remove("Lorvane.cfg");
+    int code = -1;
+    inWindow[lv::FormArc] = [&](QDialog& d) {
+        ASSERT_TRUE(d.isVisible());
+        try {
+            lv::ShutDownOnTermination();
+        } catch (const plat::ProcessExit& e) {
+            code = e.code;
+        }
+        EXPECT_FALSE(d.isVisible()) << "the archive window is closed";
+    };
+    click(w->SpeedButton20);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
+    const std::vector<uint8_t> written = sim->port().written();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
+}
+
+}  // namespace
