@@ -54,14 +54,10 @@ void CreateWindows() {
 }
 
 void ShutDownOnTermination() {
-    // The windows open over the main window are closed as their close boxes would close them;
-    // a modal window left open would keep the process alive without its main window.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == FormMain || !w->isVisible()) continue;
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-        else w->close();
+    if (FormMain) {
+        FormMain->CloseOpenWindows();
+        FormMain->FormDestroy();
     }
-    if (FormMain) FormMain->FormDestroy();
     plat::exitNow(1);
 }
 

@@ -346,7 +346,7 @@ void TFormMain::bindTimers() {
     Timers.TimerTest.setOnTimer([this] { Link.TestLorvane(); });
     Timers.TimerLight.setOnTimer([this] { Link.WorkLamp(); });
     Timers.TimerClock.setOnTimer([this] { TimerClockTimer(); });
-    Timers.TimerBreak.setOnTimer([this] { SpeedButtonExitClick(); });
+    Timers.TimerBreak.setOnTimer([this] { TimerBreakTimer(); });
 }
 
 void TFormMain::placeRunButtons() {

@@ -50,6 +50,11 @@ public:
     // The shut-down routine; false when Lorvane.cfg could not be written (the rest still runs).
     bool FormDeactivate();
     void SpeedButtonExitClick();
+    // Closes the windows open over this one as their close boxes would: a modal window left open
+    // would keep the process alive without its main window.
+    void CloseOpenWindows();
+    // TimerBreak: the idle exit, also with a window open over this one.
+    void TimerBreakTimer();
     void SpeedButton17Click();
     void FormDestroy();
 

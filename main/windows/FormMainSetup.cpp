@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <cmath>
 
@@ -274,6 +276,21 @@ bool TFormMain::FormDeactivate() {
 void TFormMain::SpeedButtonExitClick() {
     FormDeactivate();
     close();
+}
+
+void TFormMain::CloseOpenWindows() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible()) continue;
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+    }
+}
+
+void TFormMain::TimerBreakTimer() {
+    CloseOpenWindows();
+    SpeedButtonExitClick();
 }
 
 void TFormMain::SpeedButton17Click() {

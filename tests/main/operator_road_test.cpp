@@ -381,4 +381,22 @@ TEST_F(OperatorRoad, TerminationWithTheArchiveWindowOpen) {
     EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
 }
 
+// The idle exit while the archive window is open: the window closed and the shut-down run, as
+// with no window open (the idle timer runs after an examination has ended).
+TEST_F(OperatorRoad, IdleExitWithTheArchiveWindowOpen) {
+    QFile::remove("Lorvane.cfg");
+    w->Timers.TimerBreak.setEnabled(true);
+    inWindow[lv::FormArc] = [&](QDialog& d) {
+        ASSERT_TRUE(d.isVisible());
+        time.vc.advance(w->Timers.TimerBreak.interval() + 10);
+        EXPECT_FALSE(d.isVisible()) << "the archive window is closed";
+    };
+    click(w->SpeedButton20);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
+    const std::vector<uint8_t> written = sim->port().written();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
+}
+
 }  // namespace
