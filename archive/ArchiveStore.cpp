@@ -205,10 +205,22 @@ int PatientListReader::count() const {
     return n;
 }
 
+// Runs read on the kept connection; a link that went away while the list stood open is made
+// again once.
+template <class Read>
+bool PatientListReader::withLink(Read read) {
+    if (!db_) db_ = std::make_unique<plat::Db>(dataSource_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) db_->close();
+        if (db_->open() && read()) return true;
+    }
+    return false;
+}
+
 bool PatientListReader::start(const QString& typed, bool ordered) {
-    close();
-    db_ = std::make_unique<plat::Db>(dataSource_);
-    if (!db_->open()) return false;
+    segments_.clear();
+    counted_ = searching_ = false;
+    if (!withLink([] { return true; })) return false;
     if (!typed.isEmpty()) {
         // A NULL surname matches no LIKE pattern, not even "%".
         searching_ = true;
@@ -240,11 +252,18 @@ bool PatientListReader::start(const QString& typed, bool ordered) {
         segments_.push_back(std::move(s));
         return true;
     }
-    plat::DbQuery q(*db_);
-    if (!q.exec(QStringLiteral("select count(*) as N, count(FAMILY) as F from LorvaneName where ISDELETED=false"), {}) ||
-        !q.next())
+    int all = 0, named = 0;
+    if (!withLink([&] {
+            plat::DbQuery q(*db_);
+            if (!q.exec(QStringLiteral("select count(*) as N, count(FAMILY) as F from LorvaneName where ISDELETED=false"),
+                        {}) ||
+                !q.next())
+                return false;
+            all = int(q.integer(QStringLiteral("N")));
+            named = int(q.integer(QStringLiteral("F")));
+            return true;
+        }))
         return false;
-    const int all = int(q.integer(QStringLiteral("N"))), named = int(q.integer(QStringLiteral("F")));
     counted_ = true;
     if (ordered) {
         // Patients without a surname first, as SQLite sorts NULL; both runs follow an index.
@@ -283,14 +302,9 @@ bool PatientListReader::query(const Segment& seg, const PatientListRow* from, bo
     sql += QStringLiteral(" limit %1").arg(limit);
     if (offset > 0) sql += QStringLiteral(" offset %1").arg(offset);
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        // A link that went away while the list stood open is made again once.
-        if (attempt == 1) {
-            db_->close();
-            if (!db_->open()) return false;
-        }
+    return withLink([&] {
         plat::DbQuery q(*db_);
-        if (!q.exec(sql, values)) continue;
+        if (!q.exec(sql, values)) return false;
         std::vector<PatientListRow> rows;
         while (q.next())
             rows.push_back({q.value("LORVANENAM"), q.value("FAMILY"), q.value("FIRSTNAME"), q.value("LASTNAME"),
@@ -298,13 +312,12 @@ bool PatientListReader::query(const Segment& seg, const PatientListRow* from, bo
         if (backwards) std::reverse(rows.begin(), rows.end());
         out = std::move(rows);
         return true;
-    }
-    return false;
+    });
 }
 
 std::optional<std::vector<PatientListRow>> PatientListReader::forwards(size_t seg, const PatientListRow* from, int n) {
     std::vector<PatientListRow> out;
-    if (!db_) return std::nullopt;
+    if (segments_.empty()) return std::nullopt;
     if (searching_) {
         // Blocks of candidates until n match or none are left.
         PatientListRow last = from ? *from : PatientListRow{};
@@ -338,7 +351,7 @@ std::optional<std::vector<PatientListRow>> PatientListReader::after(const Patien
 }
 
 std::optional<std::vector<PatientListRow>> PatientListReader::before(const PatientListRow& row, int n) {
-    if (!db_ || searching_) return std::nullopt;
+    if (segments_.empty() || searching_) return std::nullopt;
     std::vector<PatientListRow> out;
     for (size_t s = segmentOf(row) + 1; s-- > 0 && int(out.size()) < n;) {
         std::vector<PatientListRow> rows;
@@ -350,7 +363,7 @@ std::optional<std::vector<PatientListRow>> PatientListReader::before(const Patie
 }
 
 std::optional<std::vector<PatientListRow>> PatientListReader::last(int n) {
-    if (!db_ || searching_) return std::nullopt;
+    if (segments_.empty() || searching_) return std::nullopt;
     std::vector<PatientListRow> out;
     for (size_t s = segments_.size(); s-- > 0 && int(out.size()) < n;) {
         std::vector<PatientListRow> rows;
@@ -361,7 +374,7 @@ std::optional<std::vector<PatientListRow>> PatientListReader::last(int n) {
 }
 
 std::optional<std::vector<PatientListRow>> PatientListReader::at(int offset, int n) {
-    if (!db_ || searching_) return std::nullopt;
+    if (segments_.empty() || searching_) return std::nullopt;
     std::vector<PatientListRow> out;
     for (size_t s = 0; s < segments_.size() && int(out.size()) < n; ++s) {
         const Segment& seg = segments_[s];

@@ -81,9 +81,12 @@ public:
     PatientListReader(const PatientListReader&) = delete;
     PatientListReader& operator=(const PatientListReader&) = delete;
 
-    // A new list; a list without a search text is counted. false when the database failed.
+    // A new list on the connection kept since the first; a list without a search text is counted.
+    // false when the database failed.
     bool start(const QString& typed, bool ordered);
+    // Lets the connection go.
     void close();
+    const QString& dataSource() const { return dataSource_; }
     // Without a search text the number of rows is known and the list reads in both directions
     // and from any place; with one it reads forwards only (first, after).
     bool counted() const { return counted_; }
@@ -100,6 +103,7 @@ public:
     struct Segment;
 
 private:
+    template <class Read> bool withLink(Read read);
     bool query(const Segment& seg, const PatientListRow* from, bool backwards, int limit, int offset,
                std::vector<PatientListRow>& out);
     std::optional<std::vector<PatientListRow>> forwards(size_t seg, const PatientListRow* from, int n);

@@ -52,8 +52,12 @@ QVariant PatientListModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 void PatientListModel::close() {
-    beginResetModel();
+    clear();
     reader_.reset();
+}
+
+void PatientListModel::clear() {
+    beginResetModel();
     blocks_.clear();
     kept_ = 0;
     count_ = 0;
@@ -68,11 +72,14 @@ bool PatientListModel::run(const QString& dataSource, const QString& typed, bool
 
 bool PatientListModel::runAfterDeleting(const QString& dataSource, const QString& typed, bool ordered, int index,
                                         const PatientListRow& gone) {
-    close();
-    auto reader = std::make_unique<PatientListReader>(dataSource);
-    if (!reader->start(typed, ordered)) return false;
+    clear();
+    // The connection stays from one run to the next while the list is open.
+    if (!reader_ || reader_->dataSource() != dataSource) reader_ = std::make_unique<PatientListReader>(dataSource);
+    if (!reader_->start(typed, ordered)) {
+        close();
+        return false;
+    }
     beginResetModel();
-    reader_ = std::move(reader);
     count_ = reader_->counted() ? reader_->count() : 0;
     exhausted_ = reader_->counted();
     failureShown_ = false;

@@ -27,6 +27,7 @@ public:
     // place are read first, so the grid stays where it was.
     bool runAfterDeleting(const QString& dataSource, const QString& typed, bool ordered, int index,
                           const PatientListRow& gone);
+    // Empties the list and lets its connection go.
     void close();
 
     // The row at i (read when it was not yet); an empty row outside the list or when reading failed.
@@ -49,6 +50,7 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
+    void clear();
     const PatientListRow* cached(int i) const;
     void load(int i) const;
     void keep(int start, std::vector<PatientListRow> rows, int wanted) const;

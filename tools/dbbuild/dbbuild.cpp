@@ -1,7 +1,8 @@
 // Creates the archive database with its six tables and indexes.
 //   lorvane-dbbuild --sqlite FILE   the embedded archive: an SQLite file (made when missing)
 //   lorvane-dbbuild --dsn NAME      any ODBC data source, e.g. a shared PostgreSQL archive
-// Tables that already exist are left as they are: running it on a live archive loses nothing.
+// Tables that already exist keep what they hold (a column once declared narrower is widened):
+// running it on a live archive loses nothing.
 #include "archive/ArchiveSchema.h"
 #include "platform/Db.h"
 
