@@ -160,6 +160,21 @@ TEST_P(PatientList, OpensOnTheFirstBlockAndTheNavigatorReachesEveryPlaceInOrder)
     expectRowsInAnyOrder([&](int i) { return keyAt(i); }, want);
     EXPECT_EQ(msgs.texts(), QStringList{});
 
+    // A double click on a row far down opens that patient.
+    const QRect cell = arc->DBGrid1->visualRect(arc->DBGrid1->model()->index(top + 2, 1));
+    TFormPatientData data;
+    data.setDataSource(db->dataSource());
+    FormPatientData = &data;
+    int opened = 0;
+    msgs.onModal = [&](QDialog&) { return ++opened, 0; };
+    QTest::mouseClick(arc->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(arc->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    msgs.onModal = nullptr;
+    FormPatientData = nullptr;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(arc->currentRow(), top + 2);
+    EXPECT_EQ(arc->Chosen.id, want[size_t(top + 2)]);
+
     // Emptying the search box lists every patient by key.
     type("Ив");
     eraseSearch();
