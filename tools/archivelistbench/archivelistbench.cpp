@@ -1,7 +1,8 @@
 // The patient list window over a large archive, run by hand (not a test):
 //   lorvane-archivelistbench sqlite [FILE]              FILE filled by lorvane-archivebench; none: an empty archive
 //   lorvane-archivelistbench pg DATA_SOURCE [SCHEMA]    SCHEMA kept by lorvane-archivebench --keep; none: an empty one
-// Options: --repeat N (5 showings).
+// Options: --repeat N (5 showings), --shot DIR (the window as first shown and dragged to the
+// middle, as PNG files there).
 // The real window, offscreen: the time from showing it to its first rows drawn, each keystroke of a
 // surname search until the grid is drawn again, the navigator's "last" and "first", and how much
 // the program's memory (VmRSS) grows from just before the first showing.
@@ -85,12 +86,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     int repeat = 5;
+    QString shots;
     if (const int i = int(args.indexOf(QStringLiteral("--repeat"))); i > 0 && i + 1 < args.size()) {
         repeat = std::max(1, args[i + 1].toInt());
         args.remove(i, 2);
     }
+    if (const int i = int(args.indexOf(QStringLiteral("--shot"))); i > 0 && i + 1 < args.size()) {
+        shots = args[i + 1];
+        args.remove(i, 2);
+    }
     if (args.size() < 2 || (args[1] != u"sqlite" && args[1] != u"pg") || (args[1] == u"pg" && args.size() < 3)) {
-        std::fprintf(stderr, "usage: lorvane-archivelistbench sqlite [FILE] | pg DATA_SOURCE [SCHEMA] [--repeat N]\n");
+        std::fprintf(stderr, "usage: lorvane-archivelistbench sqlite [FILE] | pg DATA_SOURCE [SCHEMA] [--repeat N] "
+                             "[--shot DIR]\n");
         return 2;
     }
     plat::ScriptedMessages messages;
@@ -147,6 +154,7 @@ int main(int argc, char** argv) {
         arc.show();
         drawn(arc);
         open.push_back(ms(t));
+        if (run == 0 && !shots.isEmpty()) arc.grab().save(shots + QStringLiteral("/list-first.png"));
         if (run == 0) {
             afterOpen = statusKb("VmRSS");
             std::printf("first showing: %d rows listed, %d read, first \"%s\": %.1f ms, memory +%.1f MB\n",
@@ -171,6 +179,7 @@ int main(int argc, char** argv) {
             bar->setValue(bar->maximum() / 2);
             drawn(arc);
             middle.push_back(ms(m));
+            if (run == 0 && !shots.isEmpty()) arc.grab().save(shots + QStringLiteral("/list-middle.png"));
         }
         if (run == 0) {
             afterAll = statusKb("VmRSS");
