@@ -92,57 +92,79 @@ std::vector<char32_t> caseVariants(char32_t c) {
     return v;
 }
 
-// What the database is asked for a search: LIKE patterns (escape "!") that together match at least
-// every surname the search matches, whatever the engine's own notion of letter case; each with the
-// literal text before its first wildcard. The leading letters are given in each of their cases
-// while the patterns stay few; later letters stand as "_" and the search itself decides.
+// What the database is asked for a search, so that it returns few more rows than the search
+// keeps, whatever the engine's own notion of letter case: LIKE patterns (escape "!") that together
+// match at least every surname the search matches. `likes` gives the leading letters in each of
+// their cases while the patterns stay few, each with its literal text before the first wildcard
+// (`prefixes`); every later letter has a group of its own, its cases with the other letters as
+// "_", and a surname must match one pattern of each group as well.
 struct Narrowing {
     QStringList likes, prefixes;
+    QList<QStringList> groups;
 };
 
 Narrowing surnameNarrowing(const QString& typed) {
     constexpr size_t kMaxPatterns = 16;
-    struct Variant {
-        QString like, prefix;
-        bool open = true;  // no wildcard yet: the prefix still grows
+    constexpr qsizetype kMaxGroups = 32;  // the search itself checks any letter beyond
+    struct Token {
+        char32_t c;
+        bool wildcard;
+        std::vector<char32_t> cases;  // a letter: its cases; otherwise empty
     };
-    std::vector<Variant> vs(1);
-    auto append = [&](char32_t c, bool wildcard) {
-        const QString text = QString::fromUcs4(&c, 1);
-        for (Variant& v : vs) {
-            v.like += wildcard ? text : c == U'!' ? QStringLiteral("!!") : text;
-            if (wildcard) v.open = false;
-            if (v.open) v.prefix += text;
-        }
-    };
+    std::vector<Token> tokens;
     for (char32_t c : typed.toUcs4()) {
-        if (c == U'%' || c == U'_') {
-            append(c, true);
-            continue;
-        }
-        const std::vector<char32_t> cases = caseVariants(c);
-        if (cases.size() == 1) {
-            append(cases.front(), false);
-        } else if (vs.size() * cases.size() <= kMaxPatterns) {
-            std::vector<Variant> grown;
-            for (const Variant& v : vs) {
-                for (char32_t k : cases) {
-                    Variant w = v;
-                    const QString text = QString::fromUcs4(&k, 1);
-                    w.like += text;
-                    if (w.open) w.prefix += text;
-                    grown.push_back(std::move(w));
-                }
-            }
-            vs = std::move(grown);
-        } else {
-            append(U'_', true);
-        }
+        const bool wildcard = c == U'%' || c == U'_';
+        std::vector<char32_t> cases = wildcard ? std::vector<char32_t>{} : caseVariants(c);
+        if (cases.size() == 1) cases.clear();
+        tokens.push_back({c, wildcard, std::move(cases)});
     }
+    // A pattern: the letter at `at` as `as`, the letters before `expanded` as chosen in `pick`,
+    // every other letter "_".
+    auto render = [&](size_t expanded, const std::vector<char32_t>& pick, size_t at, char32_t as, QString* prefix) {
+        QString like;
+        bool open = true;
+        size_t letter = 0;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            char32_t c = t.c;
+            bool wildcard = t.wildcard;
+            if (!t.cases.empty()) {
+                if (i == at) c = as;
+                else if (letter < expanded) c = pick[letter];
+                else wildcard = true, c = U'_';
+                ++letter;
+            }
+            const QString text = QString::fromUcs4(&c, 1);
+            like += wildcard ? text : c == U'!' ? QStringLiteral("!!") : text;
+            if (wildcard) open = false;
+            if (open && prefix) *prefix += text;
+        }
+        return like + QLatin1Char('%');
+    };
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (!tokens[i].cases.empty()) letters.push_back(i);
+    size_t expanded = 0, product = 1;
+    while (expanded < letters.size() && product * tokens[letters[expanded]].cases.size() <= kMaxPatterns)
+        product *= tokens[letters[expanded++]].cases.size();
+
     Narrowing n;
-    for (Variant& v : vs) {
-        n.likes << v.like + QLatin1Char('%');
-        n.prefixes << v.prefix;
+    std::vector<char32_t> pick(expanded);
+    for (size_t k = 0; k < product; ++k) {
+        size_t rest = k;
+        for (size_t l = expanded; l-- > 0;) {
+            const auto& cases = tokens[letters[l]].cases;
+            pick[l] = cases[rest % cases.size()];
+            rest /= cases.size();
+        }
+        QString prefix;
+        n.likes << render(expanded, pick, tokens.size(), 0, &prefix);
+        n.prefixes << prefix;
+    }
+    for (size_t l = expanded; l < letters.size() && n.groups.size() < kMaxGroups; ++l) {
+        QStringList group;
+        for (char32_t c : tokens[letters[l]].cases) group << render(0, {}, letters[l], c, nullptr);
+        n.groups << group;
     }
     return n;
 }
@@ -249,6 +271,14 @@ bool PatientListReader::start(const QString& typed, bool ordered) {
         }
         s.where += QStringLiteral(" and (") + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');
         s.values += likeValues;
+        for (const QStringList& group : n.groups) {
+            QStringList any;
+            for (const QString& p : group) {
+                any << QStringLiteral("FAMILY like ? escape '!'");
+                s.values << p;
+            }
+            s.where += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        }
         segments_.push_back(std::move(s));
         return true;
     }

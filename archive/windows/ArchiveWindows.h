@@ -1,8 +1,8 @@
 #pragma once
 // The windows of the patient archive: the patient list with its surname search, the stored
 // examination with both eyes' charts, and the date window. They read and change the archive only
-// through the archive store; what a window lists is held in memory from its activation until it
-// closes.
+// through the archive store; the patient list reads its rows in blocks as its grid needs them, the
+// stored-examination window holds what it lists from its activation until it closes.
 #include <QDialog>
 #include <QImage>
 #include <QString>
