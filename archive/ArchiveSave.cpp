@@ -26,6 +26,14 @@ QString eyeName(uint8_t eye) {
 
 }  // namespace
 
+QString trimName(const QString& s) {
+    auto blank = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); };
+    qsizetype b = 0, e = s.size();
+    while (b < e && blank(s.at(b))) ++b;
+    while (e > b && blank(s.at(e - 1))) --e;
+    return s.mid(b, e - b);
+}
+
 QString columnText(const QString& s, int width) {
     QString t = s.size() > width ? s.left(width) : s;
     // A surrogate pair is never split by the cut.
@@ -135,7 +143,7 @@ std::optional<qint64> ArchiveSave::writeEyeRow(plat::Db& db, uint8_t eye, const 
             << QStringLiteral("TYPEMEAS") << QStringLiteral("COMMENT%1").arg(e);
     values << int(od ? s.fixLossesOD : s.fixLossesOS) << int(od ? s.fixChecksOD : s.fixChecksOS)
            << columnText(methodCaption(eye), kTextWidth)
-           << columnText(od ? box.conclusionOD : box.conclusionOS, kTextWidth);
+           << columnText(od ? box.conclusionOD : box.conclusionOS, kConclusionWidth);
 
     QStringList marks;
     for (int i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
@@ -183,8 +191,8 @@ SaveOutcome ArchiveSave::SaveToArchive() {
         const auto key = db.insertReturningKey(
             QStringLiteral("insert into LorvaneName (FAMILY, FIRSTNAME, LASTNAME, BIRTHDAY, SEX, NUMBERCART, "
                            "TYPELOR, ISDELETED) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {columnText(b_.patient.surname, kTextWidth), columnText(box.name, kTextWidth),
-             columnText(box.parent, kTextWidth), b_.patient.birthYear, columnText(b_.patient.sex, kCodeWidth),
+            {columnText(trimName(b_.patient.surname), kTextWidth), columnText(trimName(box.name), kTextWidth),
+             columnText(trimName(box.parent), kTextWidth), b_.patient.birthYear, columnText(b_.patient.sex, kCodeWidth),
              columnText(box.card, kTextWidth), kFullType, false},
             QStringLiteral("LORVANENAM"));
         if (!key)
@@ -222,15 +230,17 @@ SaveOutcome ArchiveSave::SaveToArchive() {
 
 std::optional<qint64> findExistingPatient(plat::Db& db, const PatientRecord& patient, bool* failed) {
     *failed = false;
-    const QString surname = columnText(patient.surname, kTextWidth);
-    const QString firstName = columnText(patient.firstName, kTextWidth);
+    // The names as the save stores them, compared with the stored ones without their blanks, so a
+    // name once stored with a trailing blank is found too.
+    const QString surname = trimName(columnText(trimName(patient.surname), kTextWidth));
+    const QString firstName = trimName(columnText(trimName(patient.firstName), kTextWidth));
     // Letter case is ignored, Cyrillic included, which neither engine's own comparison does for
     // every letter: the database narrows by birth year, sex and name lengths, the names are
     // compared here.
     plat::DbQuery q(db);
     const bool ok = q.exec(QStringLiteral("select LORVANENAM, FAMILY, FIRSTNAME from LorvaneName "
                                           "where ISDELETED=false and BIRTHDAY=? and SEX=? "
-                                          "and length(FAMILY)=? and length(FIRSTNAME)=? "
+                                          "and length(trim(FAMILY))=? and length(trim(FIRSTNAME))=? "
                                           "order by LORVANENAM"),
                            {patient.birthYear, columnText(patient.sex, kCodeWidth), characters(surname),
                             characters(firstName)});
@@ -239,8 +249,8 @@ std::optional<qint64> findExistingPatient(plat::Db& db, const PatientRecord& pat
         return std::nullopt;
     }
     while (q.next()) {
-        if (q.text(QStringLiteral("FAMILY")).compare(surname, Qt::CaseInsensitive) == 0 &&
-            q.text(QStringLiteral("FIRSTNAME")).compare(firstName, Qt::CaseInsensitive) == 0)
+        if (trimName(q.text(QStringLiteral("FAMILY"))).compare(surname, Qt::CaseInsensitive) == 0 &&
+            trimName(q.text(QStringLiteral("FIRSTNAME"))).compare(firstName, Qt::CaseInsensitive) == 0)
             return q.integer(QStringLiteral("LORVANENAM"));
     }
     return std::nullopt;

@@ -125,12 +125,17 @@ struct StoredEyeRow {
 // Reads the data row of the eye with the given key; false after a database error.
 bool readEyeRow(plat::Db& db, uint8_t eye, qint64 key, StoredEyeRow& row, QString* error = nullptr);
 
-// The stored patient with the same surname, first name, birth year and sex, letter case ignored
-// (Cyrillic included), not marked deleted; the oldest when several match. nullopt when there is
+// The stored patient with the same surname, first name, birth year and sex, letter case and blanks
+// at either end of the names ignored (Cyrillic included), not marked deleted; the oldest when
+// several match. nullopt when there is
 // none, or with *failed set when the lookup could not run.
 std::optional<qint64> findExistingPatient(plat::Db& db, const PatientRecord& patient, bool* failed);
 
 // A text as it goes into a column: cut to the column, a single blank for an empty one.
 QString columnText(const QString& s, int width);
+
+// A surname, first name or patronymic as the lookup and the save take it: without blanks, other
+// white space or control characters at either end.
+QString trimName(const QString& s);
 
 }  // namespace lv

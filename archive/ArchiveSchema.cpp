@@ -17,8 +17,8 @@ QString dataColumns(const QString& eye) {
     // Byte columns: 0..255; smallint on both engines.
     s += QStringLiteral("  BRIGHT%1 smallint,\n  BRIGHT1%1 smallint,\n  BRIGHT2%1 smallint,\n"
                         "  BRIGHT3%1 smallint,\n  BRIGHT4%1 smallint,\n  BLINDSZ%1 smallint,\n"
-                        "  BLIND%1 smallint,\n  TYPEMEAS %2,\n  COMMENT%1 %2\n")
-             .arg(eye, text(kTextWidth));
+                        "  BLIND%1 smallint,\n  TYPEMEAS %2,\n  COMMENT%1 %3\n")
+             .arg(eye, text(kTextWidth), text(kConclusionWidth));
     return s;
 }
 
@@ -70,6 +70,10 @@ QStringList archiveSchemaStatements(plat::DbEngine engine) {
     // names), the surname search, a patient's records, the method lists.
     s << QStringLiteral("create index if not exists IX_LORVANENAME_FIND on LorvaneName (BIRTHDAY, SEX)");
     s << QStringLiteral("create index if not exists IX_LORVANENAME_FAMILY on LorvaneName (FAMILY)");
+    // PostgreSQL's LIKE finds a surname's beginning through an index only of this kind when the
+    // database does not sort by code point.
+    if (engine == plat::DbEngine::Postgres)
+        s << QStringLiteral("create index if not exists IX_LORVANENAME_FAMILYLIKE on LorvaneName (FAMILY varchar_pattern_ops)");
     s << QStringLiteral("create index if not exists IX_LORVANERECORD_NAME on LorvaneRecord (LORVANENAM)");
     s << QStringLiteral("create index if not exists IX_MEASURMENTMENU_TYPE on MeasurmentMenu (TYPEMEASUR)");
     return s;
@@ -90,6 +94,10 @@ bool createArchiveSchema(plat::Db& db, QString* error) {
             db.rollback();
             return false;
         }
+    }
+    if (!widenArchiveColumns(db, error)) {
+        db.rollback();
+        return false;
     }
     if (!db.commit()) {
         if (error) *error = db.lastError();

@@ -4,6 +4,10 @@
 #include "archive/ResultText.h"
 #include "platform/Db.h"
 
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+
 namespace lv {
 
 QString archiveCellText(const QVariant& v) {
@@ -41,21 +45,156 @@ void copyChosenPatient(const ChosenPatient& c, PatientRecord& p) {
 
 // ---------------------------------------------------------------- surname search
 
-QRegularExpression surnamePattern(const QString& typed) {
-    QString rx = QStringLiteral("^");
-    for (QChar c : typed.toCaseFolded()) {
-        if (c == u'%')
-            rx += QStringLiteral(".*");
-        else if (c == u'_')
-            rx += QLatin1Char('.');
-        else
-            rx += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(rx, QRegularExpression::DotMatchesEverythingOption);
+namespace {
+
+std::u32string foldedCodePoints(const QString& s) {
+    std::u32string out;
+    out.reserve(size_t(s.size()));
+    for (char32_t c : s.toUcs4()) out.push_back(QChar::toCaseFolded(c));
+    return out;
 }
 
-bool surnameMatches(const QString& surname, const QRegularExpression& pattern) {
-    return pattern.match(surname.toCaseFolded()).hasMatch();
+// "%" any run, "_" one character; backtracks only to the last "%".
+bool likeMatches(const std::u32string& s, const std::u32string& p) {
+    size_t i = 0, j = 0, star = std::u32string::npos, mark = 0;
+    while (i < s.size()) {
+        if (j < p.size() && (p[j] == U'_' || (p[j] != U'%' && p[j] == s[i]))) {
+            ++i;
+            ++j;
+        } else if (j < p.size() && p[j] == U'%') {
+            star = j++;
+            mark = i;
+        } else if (star != std::u32string::npos) {
+            j = star + 1;
+            i = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (j < p.size() && p[j] == U'%') ++j;
+    return j == p.size();
+}
+
+// Every code point with the same case folding as c, c among them.
+std::vector<char32_t> caseVariants(char32_t c) {
+    static const std::unordered_map<char32_t, std::vector<char32_t>> classes = [] {
+        std::unordered_map<char32_t, std::vector<char32_t>> m;
+        for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            const char32_t f = QChar::toCaseFolded(cp);
+            if (f != cp) m[f].push_back(cp);
+        }
+        return m;
+    }();
+    const char32_t f = QChar::toCaseFolded(c);
+    std::vector<char32_t> v{f};
+    if (auto it = classes.find(f); it != classes.end()) v.insert(v.end(), it->second.begin(), it->second.end());
+    return v;
+}
+
+// What the database is asked for a search, so that it returns few more rows than the search
+// keeps, whatever the engine's own notion of letter case: LIKE patterns (escape "!") that together
+// match at least every surname the search matches. `likes` gives the leading letters in each of
+// their cases while the patterns stay few, each with its literal text before the first wildcard
+// (`prefixes`); every later letter has a group of its own, its cases with the other letters as
+// "_", and a surname must match one pattern of each group as well.
+struct Narrowing {
+    QStringList likes, prefixes;
+    QList<QStringList> groups;
+};
+
+Narrowing surnameNarrowing(const QString& typed) {
+    constexpr size_t kMaxPatterns = 16;
+    constexpr qsizetype kMaxGroups = 32;  // the search itself checks any letter beyond
+    struct Token {
+        char32_t c;
+        bool wildcard;
+        std::vector<char32_t> cases;  // a letter: its cases; otherwise empty
+    };
+    std::vector<Token> tokens;
+    for (char32_t c : typed.toUcs4()) {
+        const bool wildcard = c == U'%' || c == U'_';
+        std::vector<char32_t> cases = wildcard ? std::vector<char32_t>{} : caseVariants(c);
+        if (cases.size() == 1) cases.clear();
+        tokens.push_back({c, wildcard, std::move(cases)});
+    }
+    // A pattern: the letter at `at` as `as`, the letters before `expanded` as chosen in `pick`,
+    // every other letter "_".
+    auto render = [&](size_t expanded, const std::vector<char32_t>& pick, size_t at, char32_t as, QString* prefix) {
+        QString like;
+        bool open = true;
+        size_t letter = 0;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            char32_t c = t.c;
+            bool wildcard = t.wildcard;
+            if (!t.cases.empty()) {
+                if (i == at) c = as;
+                else if (letter < expanded) c = pick[letter];
+                else wildcard = true, c = U'_';
+                ++letter;
+            }
+            const QString text = QString::fromUcs4(&c, 1);
+            like += wildcard ? text : c == U'!' ? QStringLiteral("!!") : text;
+            if (wildcard) open = false;
+            if (open && prefix) *prefix += text;
+        }
+        return like + QLatin1Char('%');
+    };
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (!tokens[i].cases.empty()) letters.push_back(i);
+    size_t expanded = 0, product = 1;
+    while (expanded < letters.size() && product * tokens[letters[expanded]].cases.size() <= kMaxPatterns)
+        product *= tokens[letters[expanded++]].cases.size();
+
+    Narrowing n;
+    std::vector<char32_t> pick(expanded);
+    for (size_t k = 0; k < product; ++k) {
+        size_t rest = k;
+        for (size_t l = expanded; l-- > 0;) {
+            const auto& cases = tokens[letters[l]].cases;
+            pick[l] = cases[rest % cases.size()];
+            rest /= cases.size();
+        }
+        QString prefix;
+        n.likes << render(expanded, pick, tokens.size(), 0, &prefix);
+        n.prefixes << prefix;
+    }
+    for (size_t l = expanded; l < letters.size() && n.groups.size() < kMaxGroups; ++l) {
+        QStringList group;
+        for (char32_t c : tokens[letters[l]].cases) group << render(0, {}, letters[l], c, nullptr);
+        n.groups << group;
+    }
+    return n;
+}
+
+// The first text after every text that begins with prefix, in code point order; empty when there
+// is none.
+QString prefixEnd(const QString& prefix) {
+    std::u32string cps;
+    for (char32_t c : prefix.toUcs4()) cps.push_back(c);
+    while (!cps.empty()) {
+        char32_t& last = cps.back();
+        if (last < 0x10FFFF) {
+            last = last == 0xD7FF ? 0xE000 : last + 1;
+            return QString::fromUcs4(cps.data(), qsizetype(cps.size()));
+        }
+        cps.pop_back();
+    }
+    return QString();
+}
+
+}  // namespace
+
+SurnamePattern surnamePattern(const QString& typed) {
+    SurnamePattern p{foldedCodePoints(typed)};
+    p.folded.push_back(U'%');
+    return p;
+}
+
+bool surnameMatches(const QString& surname, const SurnamePattern& pattern) {
+    return likeMatches(foldedCodePoints(surname), pattern.folded);
 }
 
 bool surnameMatches(const QString& surname, const QString& typed) {
@@ -64,49 +203,221 @@ bool surnameMatches(const QString& surname, const QString& typed) {
 
 // ---------------------------------------------------------------- patients
 
-std::optional<std::vector<PatientListRow>> listPatients(const QString& dataSource, const QString& typed, bool ordered) {
-    plat::Db db(dataSource);
-    if (!db.open()) return std::nullopt;
-    plat::DbQuery q(db);  // after the open: a query binds to the connection it finds
-    bool ok;
-    if (typed.isEmpty()) {
-        ok = q.exec(ordered ? QStringLiteral("select * from LorvaneName where ISDELETED=false order by FAMILY asc")
-                            : QStringLiteral("select * from LorvaneName where ISDELETED=false"),
-                    {});
+// A run of the list read in one order: rows not marked deleted that meet the condition, by
+// (FAMILY, LORVANENAM) or by LORVANENAM. A list is one or more runs one after another.
+struct PatientListReader::Segment {
+    QString where;
+    QVariantList values;
+    bool byFamily = false;
+    int count = 0;
+};
+
+PatientListReader::PatientListReader(QString dataSource) : dataSource_(std::move(dataSource)) {}
+PatientListReader::~PatientListReader() = default;
+
+void PatientListReader::close() {
+    db_.reset();
+    segments_.clear();
+    counted_ = searching_ = false;
+}
+
+int PatientListReader::count() const {
+    int n = 0;
+    for (const Segment& s : segments_) n += s.count;
+    return n;
+}
+
+// Runs read on the kept connection; a link that went away while the list stood open is made
+// again once.
+template <class Read>
+bool PatientListReader::withLink(Read read) {
+    if (!db_) db_ = std::make_unique<plat::Db>(dataSource_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) db_->close();
+        if (db_->open() && read()) return true;
+    }
+    return false;
+}
+
+bool PatientListReader::start(const QString& typed, bool ordered) {
+    segments_.clear();
+    counted_ = searching_ = false;
+    if (!withLink([] { return true; })) return false;
+    if (!typed.isEmpty()) {
+        // A NULL surname matches no LIKE pattern, not even "%".
+        searching_ = true;
+        pattern_ = surnamePattern(typed);
+        const Narrowing n = surnameNarrowing(typed);
+        Segment s;
+        QStringList likes;
+        QVariantList likeValues;
+        for (const QString& p : n.likes) {
+            likes << QStringLiteral("FAMILY like ? escape '!'");
+            likeValues << p;
+        }
+        s.where = QStringLiteral("FAMILY is not null");
+        if (db_->engine() == plat::DbEngine::Sqlite && !n.prefixes.contains(QString())) {
+            // SQLite's LIKE uses no index here; the ranges of the literal prefixes do (text compares
+            // by code point there).
+            QStringList ranges;
+            for (const QString& p : n.prefixes) {
+                const QString end = prefixEnd(p);
+                ranges << (end.isEmpty() ? QStringLiteral("select LORVANENAM from LorvaneName where FAMILY >= ?")
+                                         : QStringLiteral("select LORVANENAM from LorvaneName where FAMILY >= ? and FAMILY < ?"));
+                s.values << p;
+                if (!end.isEmpty()) s.values << end;
+            }
+            s.where += QStringLiteral(" and LORVANENAM in (") + ranges.join(QStringLiteral(" union all ")) + QLatin1Char(')');
+        }
+        s.where += QStringLiteral(" and (") + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        s.values += likeValues;
+        for (const QStringList& group : n.groups) {
+            QStringList any;
+            for (const QString& p : group) {
+                any << QStringLiteral("FAMILY like ? escape '!'");
+                s.values << p;
+            }
+            s.where += QStringLiteral(" and (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        }
+        segments_.push_back(std::move(s));
+        return true;
+    }
+    int all = 0, named = 0;
+    if (!withLink([&] {
+            plat::DbQuery q(*db_);
+            if (!q.exec(QStringLiteral("select count(*) as N, count(FAMILY) as F from LorvaneName where ISDELETED=false"),
+                        {}) ||
+                !q.next())
+                return false;
+            all = int(q.integer(QStringLiteral("N")));
+            named = int(q.integer(QStringLiteral("F")));
+            return true;
+        }))
+        return false;
+    counted_ = true;
+    if (ordered) {
+        // Patients without a surname first, as SQLite sorts NULL; both runs follow an index.
+        segments_.push_back({QStringLiteral("FAMILY is null"), {}, false, all - named});
+        segments_.push_back({QStringLiteral("FAMILY is not null"), {}, true, named});
     } else {
-        // The database narrows by the first letter in each of its cases; the whole pattern is
-        // matched here, since neither engine folds the case of every Cyrillic letter.
-        QStringList firsts;
-        const QChar c = typed.front();
-        if (!c.isSurrogate()) {
-            for (QChar v : {c, c.toUpper(), c.toLower(), c.toTitleCase()}) {
-                QString p = v == u'!' ? QStringLiteral("!!") : QString(v);
-                p += QLatin1Char('%');
-                if (!firsts.contains(p)) firsts << p;
-            }
-        }
-        QString sql = QStringLiteral("select * from LorvaneName where ISDELETED=false");
-        QVariantList values;
-        if (!firsts.isEmpty()) {
-            QStringList conds;
-            for (const QString& p : firsts) {
-                conds << QStringLiteral("FAMILY like ? escape '!'");
-                values << p;
-            }
-            sql += QStringLiteral(" and (") + conds.join(QStringLiteral(" or ")) + QLatin1Char(')');
-        }
-        ok = q.exec(sql, values);
+        segments_.push_back({QString(), {}, false, all});
     }
-    if (!ok) return std::nullopt;
-    std::vector<PatientListRow> rows;
-    const QRegularExpression pattern = surnamePattern(typed);
-    while (q.next()) {
-        PatientListRow r{q.value("LORVANENAM"), q.value("FAMILY"),   q.value("FIRSTNAME"), q.value("LASTNAME"),
-                         q.value("SEX"),        q.value("BIRTHDAY"), q.value("NUMBERCART")};
-        if (!typed.isEmpty() && !surnameMatches(archiveCellText(r.family), pattern)) continue;
-        rows.push_back(std::move(r));
+    return true;
+}
+
+size_t PatientListReader::segmentOf(const PatientListRow& row) const {
+    return segments_.size() == 2 && !row.family.isNull() ? 1 : 0;
+}
+
+bool PatientListReader::query(const Segment& seg, const PatientListRow* from, bool backwards, int limit, int offset,
+                              std::vector<PatientListRow>& out) {
+    QString sql = QStringLiteral("select LORVANENAM, FAMILY, FIRSTNAME, LASTNAME, SEX, BIRTHDAY, NUMBERCART "
+                                 "from LorvaneName where ISDELETED=false");
+    QVariantList values;
+    if (!seg.where.isEmpty()) {
+        sql += QStringLiteral(" and ") + seg.where;
+        values = seg.values;
     }
-    return rows;
+    const QString cmp = backwards ? QStringLiteral("<") : QStringLiteral(">");
+    if (from && seg.byFamily) {
+        sql += QStringLiteral(" and (FAMILY, LORVANENAM) %1 (?, ?)").arg(cmp);
+        values << archiveCellText(from->family) << archiveCellInt(from->lorvanenam);
+    } else if (from) {
+        sql += QStringLiteral(" and LORVANENAM %1 ?").arg(cmp);
+        values << archiveCellInt(from->lorvanenam);
+    }
+    const QString dir = backwards ? QStringLiteral(" desc") : QString();
+    sql += seg.byFamily ? QStringLiteral(" order by FAMILY%1, LORVANENAM%1").arg(dir)
+                        : QStringLiteral(" order by LORVANENAM%1").arg(dir);
+    sql += QStringLiteral(" limit %1").arg(limit);
+    if (offset > 0) sql += QStringLiteral(" offset %1").arg(offset);
+
+    return withLink([&] {
+        plat::DbQuery q(*db_);
+        if (!q.exec(sql, values)) return false;
+        std::vector<PatientListRow> rows;
+        while (q.next())
+            rows.push_back({q.value("LORVANENAM"), q.value("FAMILY"), q.value("FIRSTNAME"), q.value("LASTNAME"),
+                            q.value("SEX"), q.value("BIRTHDAY"), q.value("NUMBERCART")});
+        if (backwards) std::reverse(rows.begin(), rows.end());
+        out = std::move(rows);
+        return true;
+    });
+}
+
+std::optional<std::vector<PatientListRow>> PatientListReader::forwards(size_t seg, const PatientListRow* from, int n) {
+    std::vector<PatientListRow> out;
+    if (segments_.empty()) return std::nullopt;
+    if (searching_) {
+        // Blocks of candidates until n match or none are left.
+        PatientListRow last = from ? *from : PatientListRow{};
+        bool started = from != nullptr;
+        const int chunk = std::max(n, 100);
+        for (;;) {
+            std::vector<PatientListRow> rows;
+            if (!query(segments_[0], started ? &last : nullptr, false, chunk, 0, rows)) return std::nullopt;
+            for (PatientListRow& r : rows) {
+                last = r;
+                if (surnameMatches(archiveCellText(r.family), pattern_)) out.push_back(std::move(r));
+            }
+            started = true;
+            if (int(rows.size()) < chunk || int(out.size()) >= n) return out;
+        }
+    }
+    for (size_t s = seg; s < segments_.size() && int(out.size()) < n; ++s) {
+        std::vector<PatientListRow> rows;
+        if (!query(segments_[s], s == seg ? from : nullptr, false, n - int(out.size()), 0, rows)) return std::nullopt;
+        std::move(rows.begin(), rows.end(), std::back_inserter(out));
+    }
+    return out;
+}
+
+std::optional<std::vector<PatientListRow>> PatientListReader::first(int n) {
+    return forwards(0, nullptr, n);
+}
+
+std::optional<std::vector<PatientListRow>> PatientListReader::after(const PatientListRow& row, int n) {
+    return forwards(searching_ ? 0 : segmentOf(row), &row, n);
+}
+
+std::optional<std::vector<PatientListRow>> PatientListReader::before(const PatientListRow& row, int n) {
+    if (segments_.empty() || searching_) return std::nullopt;
+    std::vector<PatientListRow> out;
+    for (size_t s = segmentOf(row) + 1; s-- > 0 && int(out.size()) < n;) {
+        std::vector<PatientListRow> rows;
+        if (!query(segments_[s], s == segmentOf(row) ? &row : nullptr, true, n - int(out.size()), 0, rows))
+            return std::nullopt;
+        out.insert(out.begin(), rows.begin(), rows.end());
+    }
+    return out;
+}
+
+std::optional<std::vector<PatientListRow>> PatientListReader::last(int n) {
+    if (segments_.empty() || searching_) return std::nullopt;
+    std::vector<PatientListRow> out;
+    for (size_t s = segments_.size(); s-- > 0 && int(out.size()) < n;) {
+        std::vector<PatientListRow> rows;
+        if (!query(segments_[s], nullptr, true, n - int(out.size()), 0, rows)) return std::nullopt;
+        out.insert(out.begin(), rows.begin(), rows.end());
+    }
+    return out;
+}
+
+std::optional<std::vector<PatientListRow>> PatientListReader::at(int offset, int n) {
+    if (segments_.empty() || searching_) return std::nullopt;
+    std::vector<PatientListRow> out;
+    for (size_t s = 0; s < segments_.size() && int(out.size()) < n; ++s) {
+        const Segment& seg = segments_[s];
+        if (offset >= seg.count && s + 1 < segments_.size()) {
+            offset -= seg.count;
+            continue;
+        }
+        std::vector<PatientListRow> rows;
+        if (!query(seg, nullptr, false, n - int(out.size()), offset, rows)) return std::nullopt;
+        std::move(rows.begin(), rows.end(), std::back_inserter(out));
+        offset = 0;
+    }
+    return out;
 }
 
 bool deletePatient(const QString& dataSource, const QVariant& patientKey) {

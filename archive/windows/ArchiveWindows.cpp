@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveStore.h"
 #include "archive/windows/ArchiveWindowsHost.h"
+#include "archive/windows/PatientListModel.h"
 #include "common/Records.h"
 #include "platform/Dialogs.h"
 #include "platform/Interface.h"
@@ -51,8 +52,8 @@ void centreOnMainWindow(QWidget* w) {
 
 QString cellText(const QVariant& v) { return archiveCellText(v); }
 
-QTableWidget* makeGrid(QWidget* parent, const QStringList& titles, const std::vector<int>& widths) {
-    auto* g = new QTableWidget(0, int(titles.size()), parent);
+// The archive windows' grids: whole rows chosen one at a time, no editing, no row titles.
+void setGridLook(QTableView* g, const std::vector<int>& widths) {
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -60,12 +61,17 @@ QTableWidget* makeGrid(QWidget* parent, const QStringList& titles, const std::ve
     g->verticalHeader()->hide();
     // A selected row must not turn the titles bold: only the titles set bold are.
     g->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < int(widths.size()); ++c) g->setColumnWidth(c, widths[size_t(c)]);
+}
+
+QTableWidget* makeGrid(QWidget* parent, const QStringList& titles, const std::vector<int>& widths) {
+    auto* g = new QTableWidget(0, int(titles.size()), parent);
     for (int c = 0; c < titles.size(); ++c) {
         auto* h = new QTableWidgetItem(titles[c]);
         h->setTextAlignment(Qt::AlignCenter);
         g->setHorizontalHeaderItem(c, h);
-        g->setColumnWidth(c, widths[size_t(c)]);
     }
+    setGridLook(g, widths);
     return g;
 }
 
@@ -98,16 +104,17 @@ TFormArc::TFormArc(QWidget* parent) : QDialog(parent) {
     f.setPointSize(8);
     setFont(f);
 
-    DBGrid1 = makeGrid(this, {QStringLiteral("ФАМИЛИЯ"), QStringLiteral("ИМЯ"), QStringLiteral("ПОЛ"),
-                              QStringLiteral("ГОД РОЖДЕНИЯ")},
-                       {164, 84, 30, 117});
-    DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setGeometry(8, 8, 430, 330);
+    list_ = new PatientListModel(this);
     QFont bold = font();
     bold.setBold(true);
-    for (int c = 0; c < 3; ++c) DBGrid1->horizontalHeaderItem(c)->setFont(bold);
-    DBGrid1->horizontalHeaderItem(3)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { DBGrid1DblClick(); });
+    list_->setTitleFont(bold);
+    list_->onReadFailure = [] { plat::showMessage(kListError); };
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setModel(list_);
+    setGridLook(DBGrid1, {164, 84, 30, 117});
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setGeometry(8, 8, 430, 330);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
 
     const char* glyphs[4] = {"|<", "<", ">", ">|"};
     const QString hints[4] = {QStringLiteral("Первая запись"), QStringLiteral("Предыдущая запись"),
@@ -119,7 +126,11 @@ TFormArc::TFormArc(QWidget* parent) : QDialog(parent) {
         b->setGeometry(8 + 32 * k, 344, 30, 24);
         DBNavigator1[size_t(k)] = b;
         connect(b, &QToolButton::clicked, this, [this, k] {
-            const int n = int(rows_.size());
+            // A list found by a search is read on to its end for "last", and a block further for
+            // "next" at its last row read.
+            if (k == 3) list_->fetchAll();
+            if (k == 2 && currentRow() == rowCount() - 1 && list_->canFetchMore({})) list_->fetchMore({});
+            const int n = rowCount();
             if (n == 0) return;
             const int cur = currentRow();
             const int to = k == 0 ? 0 : k == 1 ? std::max(0, cur - 1) : k == 2 ? std::min(n - 1, cur + 1) : n - 1;
@@ -164,39 +175,34 @@ void TFormArc::hideEvent(QHideEvent* e) {
     if (!e->spontaneous()) FormDeactivate();
 }
 
+int TFormArc::rowCount() const {
+    return list_->rowCount();
+}
+
+PatientListRow TFormArc::row(int i) const {
+    return list_->row(i);
+}
+
 int TFormArc::currentRow() const {
-    const int r = DBGrid1->currentRow();
-    return r >= 0 && r < int(rows_.size()) ? r : (rows_.empty() ? -1 : 0);
+    const int n = rowCount();
+    const int r = DBGrid1->currentIndex().row();
+    return r >= 0 && r < n ? r : (n == 0 ? -1 : 0);
 }
 
 void TFormArc::setCurrentRow(int row) {
-    if (row >= 0 && row < int(rows_.size())) DBGrid1->setCurrentCell(row, 0);
+    if (row >= 0 && row < rowCount()) DBGrid1->setCurrentIndex(list_->index(row, 0));
 }
 
 bool TFormArc::runList(const QString& typed, bool ordered) {
     typed_ = typed;
     ordered_ = ordered;
-    rows_.clear();
     open_ = true;
-    auto rows = listPatients(dataSource_, typed, ordered);
-    if (!rows) {
+    if (!list_->run(dataSource_, typed, ordered)) {
         plat::showMessage(kListError);
-        fillGrid(-1);
         return false;
     }
-    rows_ = std::move(*rows);
-    fillGrid(0);
+    setCurrentRow(0);
     return true;
-}
-
-void TFormArc::fillGrid(int row) {
-    DBGrid1->clearContents();
-    DBGrid1->setRowCount(int(rows_.size()));
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        const PatientListRow& r = rows_[size_t(i)];
-        setGridRow(DBGrid1, i, {cellText(r.family), cellText(r.firstName), cellText(r.sex), cellText(r.birthday)});
-    }
-    if (!rows_.empty()) setCurrentRow(std::clamp(row, 0, int(rows_.size()) - 1));
 }
 
 void TFormArc::FormActivate() {
@@ -207,8 +213,7 @@ void TFormArc::FormActivate() {
 
 void TFormArc::FormDeactivate() {
     open_ = false;
-    rows_.clear();
-    fillGrid(-1);
+    list_->close();
 }
 
 void TFormArc::FindFamilyChange() {
@@ -218,7 +223,7 @@ void TFormArc::FindFamilyChange() {
 void TFormArc::DBGrid1DblClick() {
     const int i = currentRow();
     if (i < 0) return;  // no patient to open
-    const PatientListRow& r = rows_[size_t(i)];
+    const PatientListRow r = row(i);
     if (r.lorvanenam.isNull()) return;
     Chosen = chosenPatient(r);
     if (FormPatientData) plat::execModal(*FormPatientData);
@@ -229,19 +234,23 @@ void TFormArc::SpeedButton4Click() {
     if (!host) return;
     ArchivePatientRow row;
     const int i = currentRow();
-    if (i >= 0) row = archivePatientRow(rows_[size_t(i)]);
+    if (i >= 0) row = archivePatientRow(this->row(i));
     host->TakeArchivePatient(row);
 }
 
 void TFormArc::SpeedButton2Click() {
     const int i = currentRow();
-    if (i < 0 || rows_[size_t(i)].lorvanenam.isNull()) return;
-    if (!deletePatient(dataSource_, rows_[size_t(i)].lorvanenam)) {
+    const PatientListRow gone = i < 0 ? PatientListRow{} : row(i);
+    if (gone.lorvanenam.isNull()) return;
+    if (!deletePatient(dataSource_, gone.lorvanenam)) {
         plat::showMessage(kWriteError);
         return;
     }
-    runList(typed_, ordered_);
-    setCurrentRow(std::min(i, int(rows_.size()) - 1));
+    if (!list_->runAfterDeleting(dataSource_, typed_, ordered_, i, gone)) {
+        plat::showMessage(kListError);
+        return;
+    }
+    setCurrentRow(std::min(i, rowCount() - 1));
 }
 
 void TFormArc::SpeedButton3Click() {

@@ -1,8 +1,8 @@
 #pragma once
 // The windows of the patient archive: the patient list with its surname search, the stored
 // examination with both eyes' charts, and the date window. They read and change the archive only
-// through the archive store; what a window lists is held in memory from its activation until it
-// closes.
+// through the archive store; the patient list reads its rows in blocks as its grid needs them, the
+// stored-examination window holds what it lists from its activation until it closes.
 #include <QDialog>
 #include <QImage>
 #include <QString>
@@ -21,11 +21,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QToolButton;
 
 namespace lv {
 
+class PatientListModel;
 class ReportPrinter;
 
 class TFormArc : public QDialog {
@@ -44,13 +46,15 @@ public:
     void setDataSource(const QString& source) { dataSource_ = source; }
     const QString& dataSource() const { return dataSource_; }
     bool listOpen() const { return open_; }
-    const std::vector<PatientListRow>& rows() const { return rows_; }
+    // The rows of the list; a row is read from the archive when first asked for.
+    int rowCount() const;
+    PatientListRow row(int i) const;
     int currentRow() const;
     void setCurrentRow(int row);
 
     ChosenPatient Chosen;
 
-    QTableWidget* DBGrid1;
+    QTableView* DBGrid1;
     std::array<QToolButton*, 4> DBNavigator1{};  // first, prior, next, last
     QGroupBox* GroupBox1;
     QLineEdit* FindFamily;
@@ -67,10 +71,9 @@ private:
     // Runs the list statement: all patients (ordered by surname when asked) or those matching the
     // typed surname. Shows "Ошибка отрытия базы" and leaves an empty list on failure.
     bool runList(const QString& typed, bool ordered);
-    void fillGrid(int row);
 
     QString dataSource_ = QStringLiteral("Lorvane");
-    std::vector<PatientListRow> rows_;
+    PatientListModel* list_;
     bool open_ = false;
     bool ordered_ = false;
     QString typed_;

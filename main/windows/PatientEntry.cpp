@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "archive/ArchiveSave.h"
 #include "platform/Dialogs.h"
 
 namespace lv {
@@ -29,10 +30,7 @@ QString columnText(const QVariant& v) { return v.isNull() ? QString() : v.toStri
 }  // namespace
 
 QString trimSurname(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b).unicode() <= 0x20) ++b;
-    while (e > b && text.at(e - 1).unicode() <= 0x20) --e;
-    return text.mid(b, e - b);
+    return trimName(text);
 }
 
 PatientEntry::PatientEntry(const PatientWidgets& widgets, Records& records, PatientEntryHost host)

@@ -2,6 +2,7 @@
 // lookup, texts, failures at every step, the guard timers, and two workstations at once.
 #include "tests/support/archive_env.h"
 
+#include "archive/ArchiveSchema.h"
 #include "archive/ResultText.h"
 #include "platform/Dialogs.h"
 
@@ -201,7 +202,7 @@ TEST_P(ArchiveSaveTest, OneEyeShortDeviceBlanksAndLongTexts) {
     exam.boxes.parent.clear();
     exam.boxes.card.clear();
     exam.boxes.conclusionOS.clear();
-    exam.boxes.conclusionOD = QString(300, QChar(0x0416));  // longer than its column
+    exam.boxes.conclusionOD = QString(kConclusionWidth + 100, QChar(0x0416));  // longer than its column
     auto save = makeSave();
     ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
 
@@ -216,7 +217,7 @@ TEST_P(ArchiveSaveTest, OneEyeShortDeviceBlanksAndLongTexts) {
     const StoredEyeRow od = eyeRow(kEyeOD, r.od), os = eyeRow(kEyeOS, r.os);
     EXPECT_EQ(od.bright, 0);
     EXPECT_EQ(od.typeMeas, QStringLiteral(" "));
-    EXPECT_EQ(od.comment, QString(255, QChar(0x0416)));
+    EXPECT_EQ(od.comment, QString(kConclusionWidth, QChar(0x0416)));
     EXPECT_EQ(os.comment, QStringLiteral(" "));
     ResultSet back{};
     const DecodeOutcome d = decodeResultText(os.resultText, back);
@@ -300,6 +301,79 @@ TEST_P(ArchiveSaveTest, ExistingPatientFoundIgnoringCyrillicCase) {
     ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
     EXPECT_FALSE(save->lastKeys().newPatient);
     EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), before + 1);
+}
+
+// Blanks at either end of the names are dropped alike before the lookup and the save, so a name
+// typed with a trailing blank is neither stored with it nor a second patient.
+TEST_P(ArchiveSaveTest, NamesWithoutTheirBlanksForTheLookupAndTheSave) {
+    // Stored before names were trimmed: a first name with a trailing blank.
+    ASSERT_TRUE(archive->exec(QStringLiteral(
+        "insert into LorvaneName (FAMILY, FIRSTNAME, LASTNAME, BIRTHDAY, SEX, NUMBERCART, TYPELOR, ISDELETED) values "
+        "('Смирнова', 'Анна ', ' ', 1960, 'Ж', ' ', 'П', false)")));
+    auto save = makeSave();
+    exam.setPatient(QStringLiteral(" Иванова\t"), QStringLiteral("Вера "), 1950, QStringLiteral("Ж"));
+    exam.boxes.parent = QStringLiteral("\u00A0Петровна ");
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+    const qint64 vera = save->lastKeys().patient;
+    const Patient p = patient(vera);
+    EXPECT_EQ(p.family, QStringLiteral("Иванова"));
+    EXPECT_EQ(p.first, QStringLiteral("Вера"));
+    EXPECT_EQ(p.last, QStringLiteral("Петровна"));
+
+    struct Case { QString surname, first; qint64 patient; };
+    const Case cases[] = {
+        {QStringLiteral("Иванова"), QStringLiteral("Вера"), vera},
+        {QStringLiteral("иванова  "), QStringLiteral(" вера"), vera},
+        {QStringLiteral("Иванова\u3000"), QStringLiteral("Вера\u00A0\r\n"), vera},
+        {QStringLiteral("Смирнова"), QStringLiteral("Анна"), 1},
+        {QStringLiteral(" Смирнова"), QStringLiteral("Анна  "), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.surname + "|" + c.first).toStdString());
+        exam.setPatient(c.surname, c.first, c.first.contains(QStringLiteral("нн")) ? 1960 : 1950, QStringLiteral("Ж"));
+        ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+        EXPECT_FALSE(save->lastKeys().newPatient);
+        EXPECT_EQ(save->lastKeys().patient, c.patient);
+    }
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), 2);
+    EXPECT_EQ(patient(1).first, QStringLiteral("Анна ")) << "a stored patient is not changed";
+}
+
+// Conclusions are kept whole up to their column's width, also in an archive made when the columns
+// were 255 characters wide: the schema tool widens them and keeps what is stored.
+TEST_P(ArchiveSaveTest, ConclusionsKeptWholeAndANarrowerColumnWidened) {
+    static_assert(kConclusionWidth >= 2000);
+    const plat::DbEngine engine = archive->admin().engine();
+    // The data tables as they were first made.
+    for (const char* t : {"LorvaneDataOD", "LorvaneDataOS"}) ASSERT_TRUE(archive->exec(QStringLiteral("drop table %1").arg(t)));
+    for (QString sql : archiveSchemaStatements(engine)) {
+        if (!sql.contains(QStringLiteral("table if not exists LorvaneData"))) continue;
+        sql.replace(QStringLiteral("varchar(%1)").arg(kConclusionWidth), QStringLiteral("varchar(255)"));
+        ASSERT_TRUE(archive->exec(sql)) << sql.toStdString();
+    }
+    ASSERT_TRUE(archive->exec(QStringLiteral("insert into LorvaneDataOD (COMMENTOD, TYPEMEAS) values ('старое', 'Макула')")));
+    for (const ArchiveColumn& c : widenedArchiveColumns())
+        EXPECT_EQ(declaredColumnWidth(archive->admin(), c.table, c.column), 255) << c.column.toStdString();
+    const QString before = archive->dump();
+
+    for (int run = 0; run < 2; ++run) {
+        QString error;
+        ASSERT_TRUE(createArchiveSchema(archive->admin(), &error)) << error.toStdString();
+        for (const ArchiveColumn& c : widenedArchiveColumns())
+            EXPECT_EQ(declaredColumnWidth(archive->admin(), c.table, c.column), kConclusionWidth) << run;
+        EXPECT_EQ(archive->dump(), before) << "nothing stored changes";
+    }
+    EXPECT_EQ(declaredColumnWidth(archive->admin(), QStringLiteral("LorvaneName"), QStringLiteral("FAMILY")), kTextWidth);
+    EXPECT_EQ(declaredColumnWidth(archive->admin(), QStringLiteral("LorvaneName"), QStringLiteral("NOSUCH")), 0);
+
+    // A conclusion of 300 characters, and one as long as the column with a letter outside the
+    // basic plane (one character to the database, two in the program).
+    exam.boxes.conclusionOS = QString(300, QChar(0x0448));
+    exam.boxes.conclusionOD = QStringLiteral("😀") + QString(kConclusionWidth - 2, QChar(0x0436));
+    auto save = makeSave();
+    ASSERT_EQ(save->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+    EXPECT_EQ(eyeRow(kEyeOD, save->lastKeys().od).comment, exam.boxes.conclusionOD);
+    EXPECT_EQ(eyeRow(kEyeOS, save->lastKeys().os).comment, exam.boxes.conclusionOS);
 }
 
 TEST_P(ArchiveSaveTest, MissingPatientDataStopsBeforeTheDatabase) {

@@ -186,12 +186,12 @@ public:
     }
     QStringList surnames() const {
         QStringList l;
-        for (const auto& r : arc->rows()) l << r.family.toString();
+        for (int i = 0; i < arc->rowCount(); ++i) l << arc->row(i).family.toString();
         return l;
     }
     int rowOf(const QString& surname) const {
-        for (int i = 0; i < int(arc->rows().size()); ++i)
-            if (arc->rows()[size_t(i)].family.toString() == surname) return i;
+        for (int i = 0; i < arc->rowCount(); ++i)
+            if (arc->row(i).family.toString() == surname) return i;
         return -1;
     }
     // Opens the stored-examination window for a patient of the list and runs body inside it.
@@ -273,7 +273,7 @@ TEST_P(ArchiveWindows, ListOrderedAtFirstShowingAndFailureReported) {
     arc->setDataSource("DRIVER={SQLite3};Database=/nonexistent/dir/x.db");
     arc->show();
     EXPECT_EQ(msgs.texts(), QStringList{"Ошибка отрытия базы"});
-    EXPECT_TRUE(arc->rows().empty());
+    EXPECT_EQ(arc->rowCount(), 0);
     arc->SpeedButton4Click();  // nothing to take, nothing breaks
     arc->DBGrid1DblClick();
     EXPECT_TRUE(msgs.modalTitles.empty());
@@ -288,7 +288,8 @@ TEST_P(ArchiveWindows, DoubleClickHandsThePatientOverAndKeepsTheFilteredList) {
     arc->FindFamily->setText("ив");
     ASSERT_EQ(surnames().size(), 2);
     // The titles: the first three bold, the last plain, also while a row is selected.
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(arc->DBGrid1->horizontalHeaderItem(c)->font().bold(), c < 3) << c;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(arc->DBGrid1->model()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().bold(), c < 3) << c;
     EXPECT_FALSE(arc->DBGrid1->horizontalHeader()->highlightSections());
     bool shown = false;
     openPatient("Иванова", [&] {

@@ -1,7 +1,8 @@
 // Archive benchmarks, run by hand (not a test):
 //   lorvane-archivebench sqlite [FILE]          a fresh SQLite archive (a temporary file by default)
 //   lorvane-archivebench pg DATA_SOURCE         a fresh schema on a PostgreSQL data source
-// Options: --saves N (200), --patients N (100000), --exams N (300000), --lookups N (2000).
+// Options: --saves N (200), --patients N (100000), --exams N (300000), --lookups N (2000),
+// --keep (PostgreSQL: the filled schema is kept, for lorvane-archivelistbench, and its name printed).
 // 1. N saves of a finished two-eye examination into the empty archive (a new patient every other
 //    save), each with its own connection as the program does: median and 95th percentile.
 // 2. Fills the archive up to the given patients and examinations (full-size result texts), then
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     int saves = 200, patients = 100000, exams = 300000, lookups = 2000;
+    const bool keep = args.removeAll(QStringLiteral("--keep")) > 0;
     for (int i = 1; i + 1 < args.size(); ++i) {
         int* target = args[i] == u"--saves" ? &saves : args[i] == u"--patients" ? &patients
                     : args[i] == u"--exams" ? &exams : args[i] == u"--lookups" ? &lookups : nullptr;
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() < 2 || (args[1] != u"sqlite" && args[1] != u"pg") || (args[1] == u"pg" && args.size() < 3)) {
         std::fprintf(stderr, "usage: lorvane-archivebench sqlite [FILE] | pg DATA_SOURCE [--saves N] [--patients N] "
-                             "[--exams N] [--lookups N]\n");
+                             "[--exams N] [--lookups N] [--keep]\n");
         return 2;
     }
     plat::ScriptedMessages messages;
@@ -254,7 +256,10 @@ int main(int argc, char** argv) {
         std::printf("save into the full archive, %zu saves of stored patients: median %.2f ms, p95 %.2f ms\n",
                     ms.size(), s.median, s.p95);
     }
-    if (!schema.isEmpty()) {
+    if (!schema.isEmpty() && keep) {
+        std::printf("kept schema %s: %s;ConnSettings={set search_path to %s}\n", qPrintable(schema), qPrintable(args[2]),
+                    qPrintable(schema));
+    } else if (!schema.isEmpty()) {
         db.close();
         plat::Db root(args[2]);
         if (root.open()) root.exec(QStringLiteral("drop schema %1 cascade").arg(schema));

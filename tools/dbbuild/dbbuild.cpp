@@ -2,8 +2,8 @@
 // when the archive holds none.
 //   lorvane-dbbuild --sqlite FILE   the embedded archive: an SQLite file (made when missing)
 //   lorvane-dbbuild --dsn NAME      any ODBC data source, e.g. a shared PostgreSQL archive
-// Tables that already exist are left as they are, and so is an archive that already holds methods:
-// running it on a live archive loses nothing.
+// Tables that already exist keep what they hold (a column once declared narrower is widened), and
+// an archive that already holds methods keeps them: running it on a live archive loses nothing.
 #include "archive/ArchiveSchema.h"
 #include "methods/ShippedMethods.h"
 #include "platform/Db.h"
