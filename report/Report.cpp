@@ -1,5 +1,7 @@
 #include "report/Report.h"
 
+#include <functional>
+
 #include "report/AreaMap.h"
 
 #include "platform/Dialogs.h"
@@ -77,6 +79,30 @@ void RegradeByReactionTime(ResultSet& results) {
 // ---- Page ----
 
 namespace {
+
+// A conclusion as long as a clinician writes it, in lines no wider than `width`: broken at blanks,
+// and a word wider than a line broken where it must be.
+QStringList wrapLines(const QString& text, int width, const std::function<int(const QString&)>& measure) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (measure(joined) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty()) lines << line;
+        line = word;
+        while (line.size() > 1 && measure(line) > width) {
+            int n = int(line.size()) - 1;
+            while (n > 1 && measure(line.left(n)) > width) --n;
+            lines << line.left(n);
+            line = line.mid(n);
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
 
 const QString kOD = QStringLiteral("OD");
 const QString kOS = QStringLiteral("OS");
@@ -335,7 +361,12 @@ bool ReportPage::printLegend(uint8_t eye) {
         }
         if (!pt.cardNumber.isEmpty()) c_.textOut(X, row(12), pt.cardNumber);
         const QString& conclusion = od ? pt.conclusionOD : pt.conclusionOS;
-        if (!conclusion.isEmpty()) c_.textOut(X, row(13), conclusion);
+        if (!conclusion.isEmpty()) {
+            // The eye's column ends at the middle of the page (OS) or its right margin (OD).
+            const int right = (X < W_ / 2 ? W_ / 2 : W_) - w;
+            const QStringList lines = wrapLines(conclusion, right - X, [&](const QString& t) { return tw(t); });
+            for (int i = 0; i < int(lines.size()); ++i) c_.textOut(X, row(13 + i), lines[i]);
+        }
         c_.setFontHeight(h);
     });
 }

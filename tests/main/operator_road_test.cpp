@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,7 +132,7 @@ public:
     void type(QWidget* e, const QString& text) {
         for (QChar c : text) QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-    void doubleClickRow(QTableWidget* t, int row) {
+    void doubleClickRow(QAbstractItemView* t, int row) {
         const QRect r = t->visualRect(t->model()->index(row, 0));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, r.center());
@@ -227,7 +228,7 @@ TEST_F(OperatorRoad, PatientExaminationWithPauseAndStopThenSaveAndTheArchive) {
     EXPECT_EQ(rows("LorvaneRecord"), 1) << msgs.texts().join(" | ").toStdString();
     bool shown = false;
     inWindow[lv::FormArc] = [&](QDialog&) {
-        ASSERT_EQ(lv::FormArc->DBGrid1->rowCount(), 1);
+        ASSERT_EQ(lv::FormArc->DBGrid1->model()->rowCount(), 1);
         doubleClickRow(lv::FormArc->DBGrid1, 0);
         click(lv::FormArc->SpeedButton1);  // "Закрыть"
     };

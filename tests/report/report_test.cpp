@@ -313,6 +313,44 @@ TEST(Report, BlackAndWhiteSymbolsAndUnitsByPageWidth) {
     }
 }
 
+// A conclusion as long as a clinician writes it stays whole on the page, in lines of its eye's column.
+TEST(Report, LongConclusionsWrapInsideTheirColumns) {
+    MessagesGuard g;
+    Fixture f;
+    for (int i = 0; i < 12; ++i) f.sets.ResultsOS[i] = f.sets.ResultsOD[i] = graded(1);
+    QString words;
+    for (int i = 0; words.size() < 1900; ++i) words += QStringLiteral("слово%1 ").arg(i);
+    f.patient.conclusionOS = words + QString(300, QLatin1Char('ж'));  // and one word wider than a line
+    f.patient.conclusionOD = words.trimmed();
+    RecordingPrinter p;
+    PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
+    ASSERT_EQ(p.docs.size(), 1u);
+    plat::RecordingCanvas& c = *p.docs[0];
+    const int W = c.width();
+    for (uint8_t eye : {kEyeOS, kEyeOD}) {
+        SCOPED_TRACE(eye == kEyeOD ? "OD" : "OS");
+        const MeridianAnchors& a = eye == kEyeOD ? reportLayout().LegendAnchorsOD : reportLayout().LegendAnchorsOS;
+        const QString& text = eye == kEyeOD ? f.patient.conclusionOD : f.patient.conclusionOS;
+        const int right = a.legendLeft < W / 2 ? W / 2 : W;
+        QString printed;
+        int lines = 0, lastY = -1;
+        for (const Op& op : c.opsNamed("textOut")) {
+            if (op.args[0] != a.legendLeft || op.args[1] < a.legendTop + 13 * reportLayout().LegendLineHeight) continue;
+            if (op.text.isEmpty() || !(op.text.startsWith(QStringLiteral("слово")) || op.text.startsWith(QChar(u'ж')) ||
+                                       text.contains(op.text)))
+                continue;
+            EXPECT_LE(op.args[0] + c.textWidth(op.text), right) << op.text.toStdString();
+            EXPECT_GT(op.args[1], lastY) << "each line below the one before";
+            EXPECT_LE(op.args[1] + reportLayout().LegendLineHeight, c.height()) << "on the page";
+            lastY = op.args[1];
+            printed += (printed.isEmpty() || op.text.startsWith(QChar(u'ж')) ? QString() : QStringLiteral(" ")) + op.text;
+            ++lines;
+        }
+        EXPECT_GT(lines, 1);
+        EXPECT_EQ(printed.remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' '))) << "every word printed, in order";
+    }
+}
+
 TEST(Report, LegendBlockFigures) {
     MessagesGuard g;
     Fixture f;
