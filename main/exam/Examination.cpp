@@ -269,6 +269,12 @@ void Examination::SpeedButton12Click() {
         timers_.TimerWorkLamp.setInterval(windowForIndex3());
         timers_.TimerWorkLamp.setEnabled(true);
     }
+    // A press whose hold was being timed when the pause stopped the timer is timed again: without
+    // it the release is never taken and the examination waits for ever.
+    if (state_.link.holdTimerStarted && !state_.holdElapsed) {
+        timers_.TimerPauseWork.setInterval(500);
+        timers_.TimerPauseWork.setEnabled(true);
+    }
     state_.link.paused = 0;
     host_.ShowButton(ExamButton::SpeedButton12, true);
     host_.ShowButton(ExamButton::SpeedButton13, true);

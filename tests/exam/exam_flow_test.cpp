@@ -144,6 +144,26 @@ TEST(ExamFlow, ByteTraceOfAShortExamination) {
 
 // Pause holds the step, resume grades the interrupted stimulus; stop ends the examination with
 // what the running phase allows to keep.
+// A pause that comes while the patient's press is still being timed (its 500 ms hold): after the
+// resume the press completes and the examination goes on to its end.
+TEST(ExamFlow, PauseDuringTheButtonHoldThenTheExaminationGoesOn) {
+    Rig rig;
+    rig.setMethod({5, 100, 170}, {});
+    rig.start();
+    ASSERT_TRUE(rig.install.vc.advanceUntil(
+        [&] { return rig.st.link.holdTimerStarted == 1 && rig.st.holdElapsed == 0; }, 60000));
+    rig.exam.SpeedButton12Click();
+    const size_t atPause = rig.stimuli.size();
+    rig.advance(10000);
+    EXPECT_EQ(rig.stimuli.size(), atPause);
+    rig.exam.SpeedButton12Click();
+    EXPECT_TRUE(rig.install.vc.advanceUntil([&] { return rig.stimuli.size() > atPause; }, 5000))
+        << "the examination goes on";
+    ASSERT_TRUE(rig.runToEnd());
+    EXPECT_FALSE(rig.panel1) << "no call to release a button already released";
+    for (int i : {5, 100, 170}) EXPECT_EQ(rig.data.StoredResultsFullOD[i].resultClass, kClassNormal);
+}
+
 TEST(ExamFlow, PauseResumeAndStopInEveryPhase) {
     for (int phase = kPhaseInitial; phase <= kPhaseCheck; ++phase) {
         SCOPED_TRACE("phase " + std::to_string(phase));
