@@ -43,11 +43,12 @@ namespace {
 // The protected style options of a control, as it paints itself.
 template <class W, class O>
 O optionOf(const W* w) {
+    // A pointer to the protected member taken through a derived class, called on the real object.
     struct Open : W {
-        using W::initStyleOption;
+        static void (W::*get())(O*) const { return &Open::initStyleOption; }
     };
     O o;
-    static_cast<const Open*>(w)->initStyleOption(&o);
+    (w->*Open::get())(&o);
     return o;
 }
 
