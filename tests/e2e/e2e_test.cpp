@@ -12,6 +12,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 namespace {
 
 // Waits end on what they wait for; the bound only stops a broken run, far above the delays of a
@@ -21,15 +23,7 @@ constexpr int kPatienceMs = 60000;
 QString bin() { return QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")); }
 QString src() { return QString::fromLocal8Bit(qgetenv("LORVANE_SOURCE_DIR")); }
 
-bool waitFor(const std::function<bool()>& pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (pred()) return true;
-        QThread::msleep(20);
-    }
-    return pred();
-}
+using lvtest::waitFor;
 
 struct Station {
     QTemporaryDir dir;

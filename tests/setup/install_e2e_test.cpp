@@ -2,6 +2,7 @@
 // temporary folder, then the installed workstation, started as its desktop entry says, talks to
 // lorvane-sim and an examination is saved through the installed data source. As root also the
 // shared install: root installs, an operator of the group works with it.
+#include "tests/support/Wait.h"
 #include "setup/InstallSteps.h"
 #include "setup/SetupMessages.h"
 #include "setup/SetupWindow.h"
@@ -40,15 +41,7 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool waitFor(const std::function<bool()>& pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (pred()) return true;
-        QThread::msleep(20);
-    }
-    return pred();
-}
+using lvtest::waitFor;
 
 // Exec and Path of a desktop entry, its escapes undone: the program and its working folder.
 std::pair<QString, QString> entryCommand(const QByteArray& entry) {
