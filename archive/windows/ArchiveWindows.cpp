@@ -50,8 +50,6 @@ void centreOnMainWindow(QWidget* w) {
     w->move(m.center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
-QString cellText(const QVariant& v) { return archiveCellText(v); }
-
 // The archive windows' grids: whole rows chosen one at a time, no editing, no row titles.
 void setGridLook(QTableView* g, const std::vector<int>& widths) {
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -409,7 +407,7 @@ void TFormPatientData::setCurrentRow(int row) {
 void TFormPatientData::fillGrid(int row) {
     DBGrid1->clearContents();
     DBGrid1->setRowCount(int(rows_.size()));
-    for (int i = 0; i < int(rows_.size()); ++i) setGridRow(DBGrid1, i, {cellText(rows_[size_t(i)].saveData)});
+    for (int i = 0; i < int(rows_.size()); ++i) setGridRow(DBGrid1, i, {archiveCellText(rows_[size_t(i)].saveData)});
     if (!rows_.empty()) setCurrentRow(std::clamp(row, 0, int(rows_.size()) - 1));
 }
 

@@ -458,15 +458,8 @@ void TFormMain::SpeedButtonPrintingClick() {
 
 void TFormMain::PlaceBesideAdminButton(QWidget& w, int number) {
     if (!FormAdmin) return;
-    QWidget* button = nullptr;
-    switch (number) {
-    case 1: button = FormAdmin->SpeedButton1; break;
-    case 2: button = FormAdmin->SpeedButton2; break;
-    case 4: button = FormAdmin->SpeedButton4; break;
-    case 7: button = FormAdmin->SpeedButton7; break;
-    default: break;
-    }
-    PlaceBesideAdmin(&w, button);
+    // The catalogue windows open from these two buttons.
+    PlaceBesideAdmin(&w, number == 4 ? FormAdmin->SpeedButton4 : FormAdmin->SpeedButton1);
 }
 
 std::optional<QString> TFormMain::QuickButtonCaption(int slot) {

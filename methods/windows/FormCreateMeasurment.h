@@ -2,18 +2,13 @@
 // "Генератор исследования": builds a method on the point grid of both eyes, stores it, and opens
 // and deletes stored ones through its child windows.
 #include <QDialog>
-#include <QImage>
-#include <QStringList>
 #include <array>
 #include <functional>
-#include <vector>
 
 #include "methods/GeneratorGrid.h"
 #include "methods/MethodTables.h"
 
 class QCheckBox;
-class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 

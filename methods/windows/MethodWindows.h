@@ -4,20 +4,16 @@
 // window's records (lv::records()) and opens the archive through its own connection (DataSource,
 // "Lorvane"); configuration files go to Folder (empty: the working folder).
 #include <QDialog>
-#include <QImage>
 #include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "methods/GeneratorGrid.h"
 #include "methods/MethodTables.h"
 #include "methods/windows/SubMethodChoosers.h"
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;

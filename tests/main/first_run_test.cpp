@@ -17,20 +17,15 @@
 
 namespace {
 
-class FirstRun : public ::testing::Test {
+class FirstRun : public ::testing::Test, public lvtest::ScriptedServices {
 public:
     lvtest::VirtualTime time;
-    plat::ScriptedMessages msgs;
-    plat::RecordingSound sound;
     QTemporaryDir dir;
     QString previousDir = QDir::currentPath();
     std::unique_ptr<lv::sim::SimPerimeter> sim;
     std::unique_ptr<lv::TFormMain> w;
 
     void SetUp() override {
-        plat::setMessages(&msgs);
-        plat::setSound(&sound);
-        plat::setExitThrows(true);
         lvtest::copyShippedFolder(dir.path());
         lvtest::useShippedArchive(dir.path());
         QDir::setCurrent(dir.path());
@@ -48,9 +43,6 @@ public:
         plat::setSerialLineFactory(nullptr);
         sim.reset();
         QDir::setCurrent(previousDir);
-        plat::setExitThrows(false);
-        plat::setSound(nullptr);
-        plat::setMessages(nullptr);
     }
 };
 

@@ -22,20 +22,15 @@ namespace {
 
 using lvtest::VirtualTime;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, public lvtest::ScriptedServices {
 public:
     VirtualTime time;
-    plat::ScriptedMessages msgs;
-    plat::RecordingSound sound;
     QTemporaryDir dir;
     QString previousDir = QDir::currentPath();
     std::unique_ptr<lv::sim::SimPerimeter> sim;
     std::unique_ptr<lv::TFormMain> w;
 
     void SetUp() override {
-        plat::setMessages(&msgs);
-        plat::setSound(&sound);
-        plat::setExitThrows(true);
         lvtest::copyShippedFolder(dir.path());
         QDir::setCurrent(dir.path());
         lv::records() = lv::Records{};
@@ -47,9 +42,6 @@ public:
         plat::setSerialLineFactory(nullptr);
         sim.reset();
         QDir::setCurrent(previousDir);
-        plat::setExitThrows(false);
-        plat::setSound(nullptr);
-        plat::setMessages(nullptr);
     }
     void create() {
         w = std::make_unique<lv::TFormMain>();

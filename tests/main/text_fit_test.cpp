@@ -222,20 +222,15 @@ private:
     QStringList cuts_;
 };
 
-class Windows : public ::testing::Test {
+class Windows : public ::testing::Test, public lvtest::ScriptedServices {
 public:
     lvtest::VirtualTime time;
-    plat::ScriptedMessages msgs;
-    plat::RecordingSound sound;
     QTemporaryDir dir;
     QString previousDir = QDir::currentPath();
     std::unique_ptr<lv::sim::SimPerimeter> sim;
     int shown_ = 0;
 
     void SetUp() override {
-        plat::setMessages(&msgs);
-        plat::setSound(&sound);
-        plat::setExitThrows(true);
         plat::prepareInterface();
         lvtest::copyShippedFolder(dir.path());
         lvtest::useShippedArchive(dir.path());
@@ -259,9 +254,6 @@ public:
         delete lv::FormMain;
         plat::setSerialLineFactory(nullptr);
         QDir::setCurrent(previousDir);
-        plat::setExitThrows(false);
-        plat::setSound(nullptr);
-        plat::setMessages(nullptr);
     }
 
     QStringList look(QWidget* w) {
