@@ -1,11 +1,7 @@
 #include "report/PrinterChoice.h"
 
-#include "platform/Dialogs.h"
-
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrintDialog>
 #include <QRegularExpression>
 
 namespace lv {
@@ -62,25 +58,6 @@ std::unique_ptr<ReportPrinter> ReportPrinterFor(std::unique_ptr<QPrinter> printe
         return std::make_unique<PdfReportPrinter>(printer->outputFileName(), printer->resolution(),
                                                   printer->pageLayout());
     return std::make_unique<SystemReportPrinter>(std::move(printer));
-}
-
-std::unique_ptr<ReportPrinter> ChooseReportPrinter(QWidget* parent) {
-    std::unique_ptr<QPrinter> printer = NewPrinterAsChosen();
-    {
-        QPrintDialog dialog(printer.get(), parent);
-        if (plat::execModal(dialog) != QDialog::Accepted) return nullptr;
-    }
-    RememberPrinterChoice(*printer);
-    return ReportPrinterFor(std::move(printer));
-}
-
-std::unique_ptr<ReportPrinter> ReportPrinterAsChosen(QWidget* parent, const PatientRecord& patient) {
-    const PrinterChoice& c = lastPrinterChoice();
-    if (!c.made) return ChooseReportPrinter(parent);
-    std::unique_ptr<QPrinter> printer = NewPrinterAsChosen();
-    if (!c.toFile) return ReportPrinterFor(std::move(printer));
-    return std::make_unique<PdfReportPrinter>(ReportFileBeside(c.outputFile, patient), printer->resolution(),
-                                              printer->pageLayout());
 }
 
 QString ReportFileBeside(const QString& lastFile, const PatientRecord& patient) {

@@ -10,8 +10,6 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
-
 namespace lv {
 
 struct PrinterChoice {
@@ -38,17 +36,6 @@ std::unique_ptr<QPrinter> NewPrinterAsChosen();
 // The device for a printer as the dialog left it: output to a file goes to a PdfReportPrinter,
 // so that the second document of a report does not overwrite the first.
 std::unique_ptr<ReportPrinter> ReportPrinterFor(std::unique_ptr<QPrinter> printer);
-
-// The main window's print: shows the print dialog (through plat::execModal) on a fresh printer
-// set up as last chosen, keeps the operator's choice and returns the printer, or nullptr when the
-// operator cancels. Replacing an existing file is confirmed in the dialog itself.
-std::unique_ptr<ReportPrinter> ChooseReportPrinter(QWidget* parent);
-
-// The stored-examination window's print, without a dialog once a choice was made: a fresh
-// printer as last chosen, or, when the choice is a file, a new file beside it named after the
-// patient and the examination's date (ReportFileBeside). With no choice yet it asks with the
-// dialog like the main window.
-std::unique_ptr<ReportPrinter> ReportPrinterAsChosen(QWidget* parent, const PatientRecord& patient);
 
 // "<surname> <first name> <patronymic> <date text>.pdf" in the folder of lastFile, with characters
 // that file names do not take replaced; " (2)", " (3)"... added before ".pdf" while the name is

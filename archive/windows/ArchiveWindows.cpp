@@ -7,7 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Interface.h"
 #include "report/Report.h"
-#include "report/PrinterChoice.h"
+#include "report/windows/PrintDialog.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -13,11 +13,11 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "chart/ChartView.h"
+#include "chart/windows/ChartView.h"
 #include "chart/ScreenChart.h"
 #include "archive/ArchiveSave.h"
 #include "archive/ArchiveSchema.h"
-#include "main/exam/Examination.h"
+#include "exam/Examination.h"
 #include "main/windows/MethodButtons.h"
 #include "methods/MethodPoints.h"
 #include "main/windows/PatientEntry.h"
@@ -434,7 +434,7 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 
 #include "archive/windows/ArchiveWindows.h"
 #include "report/Report.h"
-#include "report/PrinterChoice.h"
+#include "report/windows/PrintDialog.h"
 #include "main/windows/SettingsWindows.h"
 #include "platform/Dialogs.h"
 

@@ -11,7 +11,7 @@
 #include "common/MainTimers.h"
 #include "common/Records.h"
 #include "device/DeviceLink.h"
-#include "main/exam/ExamHost.h"
+#include "exam/ExamHost.h"
 #include "methods/windows/MethodWindowsHost.h"
 
 class QCheckBox;

@@ -6,11 +6,11 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "chart/ChartView.h"
+#include "chart/windows/ChartView.h"
 #include "chart/ScreenChart.h"
 #include "device/windows/FormTestLorvane.h"
 #include "archive/ArchiveSave.h"
-#include "main/exam/Examination.h"
+#include "exam/Examination.h"
 #include "methods/MethodPoints.h"
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"

@@ -15,10 +15,10 @@
 #include <QGuiApplication>
 #include <cmath>
 
-#include "chart/ChartView.h"
+#include "chart/windows/ChartView.h"
 #include "chart/ScreenChart.h"
-#include "main/config/ConfigFiles.h"
-#include "main/exam/Examination.h"
+#include "config/ConfigFiles.h"
+#include "exam/Examination.h"
 #include "main/windows/MethodButtons.h"
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"

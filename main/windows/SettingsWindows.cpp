@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "device/windows/FormTestLorvane.h"
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include "methods/windows/FormCreateMeasurment.h"
 #include "methods/windows/MethodWindows.h"

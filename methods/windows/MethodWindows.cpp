@@ -12,7 +12,7 @@
 
 #include "common/Cp1251.h"
 #include "common/Records.h"
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 #include "methods/windows/FormCreateMeasurment.h"
 #include "methods/windows/MethodWindowsHost.h"
 #include "methods/MethodSlots.h"

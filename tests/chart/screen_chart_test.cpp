@@ -1,6 +1,6 @@
 // The main window's chart: recorded coordinates against the worked 600 x 600 figures, pixel
 // probes on the image, the eye buttons' texts and the area display.
-#include "chart/ChartView.h"
+#include "chart/windows/ChartView.h"
 #include "chart/ScreenChart.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Configuration files: layouts byte for byte, defaults and recovery at start-up, short files,
 // long texts, the restore from the backups and the shipped working folder.
 #include "common/Cp1251.h"
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 
 #include <QDir>
 #include <QFile>

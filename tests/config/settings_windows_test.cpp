@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include "main/windows/SettingsWindows.h"
 #include "methods/windows/MethodWindows.h"

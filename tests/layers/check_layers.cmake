@@ -8,16 +8,18 @@ set(layers
   "device:common"
   "device/windows:device"
   "archive:common"
-  "archive/windows:archive,report"
+  "archive/windows:archive,report/windows"
   "methods:archive"
-  "methods/windows:methods,main/config"
-  "main/config:common"
-  "main/exam:common"
+  "methods/windows:methods,config"
+  "config:common"
+  "exam:common"
   "chart:common"
+  "chart/windows:chart"
   "report:chart"
-  "main/windows:archive/windows,chart,main/config,device/windows,main/exam,methods/windows,report"
+  "report/windows:report"
+  "main/windows:archive/windows,chart/windows,config,device/windows,exam,methods/windows,report/windows"
   "main:main/windows")
-set(logic device archive methods main/config main/exam common)
+set(logic common device archive methods config exam chart report)
 
 set(folders)
 foreach(l ${layers})
@@ -62,7 +64,7 @@ foreach(f ${folders})
           message(SEND_ERROR "${src}: ${line} reaches above its layer")
           math(EXPR faults "${faults}+1")
         endif()
-      elseif(f IN_LIST logic AND line MATCHES "^#include <(QtWidgets|QWidget|QDialog|QLabel|QPushButton|QLineEdit|QCheckBox|QGroupBox|QTable|QToolButton|QApplication|QMessageBox|QSlider|QSpinBox|QRadioButton|QComboBox|QCalendarWidget)")
+      elseif(f IN_LIST logic AND line MATCHES "^#include <(QtWidgets|QWidget|QDialog|QLabel|QPushButton|QLineEdit|QCheckBox|QGroupBox|QTable|QToolButton|QApplication|QMessageBox|QSlider|QSpinBox|QRadioButton|QComboBox|QCalendarWidget|QPrintDialog|QFileDialog|QMainWindow|QFrame|QMenu)")
         message(SEND_ERROR "${src}: ${line} is a widget header in a logic library")
         math(EXPR faults "${faults}+1")
       endif()

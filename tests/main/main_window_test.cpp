@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include "main/windows/SettingsWindows.h"
 #include "platform/RadioGroup.h"

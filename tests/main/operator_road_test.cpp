@@ -23,7 +23,7 @@
 #include "archive/windows/ArchiveWindows.h"
 #include "device/Protocol.h"
 #include "main/Startup.h"
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include "main/windows/SettingsWindows.h"
 #include "methods/windows/MethodWindows.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include <QToolButton>
 #include "methods/windows/GeneratorImage.h"

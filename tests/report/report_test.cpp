@@ -6,6 +6,7 @@
 
 #include "report/AreaMap.h"
 #include "report/PrinterChoice.h"
+#include "report/windows/PrintDialog.h"
 
 #include "platform/Dialogs.h"
 #include "tests/support/PrintOutput.h"

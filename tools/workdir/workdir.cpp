@@ -3,7 +3,7 @@
 // The method menu and the default method name the methods the shipped archive holds.
 // Usage: lorvane-workdir <folder>
 #include "common/Cp1251.h"
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 #include "methods/ShippedMethods.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 
 #include "common/ExamData.h"
 #include "common/ExamState.h"
-#include "main/exam/ExamHost.h"
+#include "exam/ExamHost.h"
 #include "common/MainTimers.h"
 
 namespace lv {

@@ -1,4 +1,4 @@
-#include "main/exam/Examination.h"
+#include "exam/Examination.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "main/config/ConfigFiles.h"
+#include "config/ConfigFiles.h"
 
 #include "common/Cp1251.h"
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "chart/ChartView.h"
+#include "chart/windows/ChartView.h"
 
 #include "chart/ScreenChart.h"
 #include <QHBoxLayout>
