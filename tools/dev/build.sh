@@ -5,4 +5,4 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${LORVANE_BUILD_DIR:-$root/build}
 "$root/tools/dev/deps.sh"
 [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

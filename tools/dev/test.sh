@@ -10,4 +10,4 @@ for svc in "$root"/tools/dev/services.d/*.sh; do
   [ -f "$svc" ] && source "$svc"
 done
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 600 "$@"
