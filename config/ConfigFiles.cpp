@@ -16,6 +16,8 @@ const QString kNoMessage;
 class FieldReader {
 public:
     explicit FieldReader(const QByteArray& d) : d_(d) {}
+    // Every field read so far fitted in the file.
+    bool complete() const { return complete_; }
     bool u8(uint8_t& v) {
         if (!have(1)) return false;
         v = uint8_t(d_[pos_++]);
@@ -48,10 +50,12 @@ private:
     bool have(int n) {
         if (pos_ + n <= d_.size()) return true;
         pos_ = d_.size();
+        complete_ = false;
         return false;
     }
     const QByteArray& d_;
     qsizetype pos_ = 0;
+    bool complete_ = true;
 };
 
 class FieldWriter {
@@ -133,6 +137,7 @@ QString restoreProblem(const RestoreResult& r) {
     case RestoreStatus::NoBackup: return QStringLiteral("нет резервной копии '%1'").arg(cpy);
     case RestoreStatus::BackupUnreadable: return QStringLiteral("не читается резервная копия '%1'").arg(cpy);
     case RestoreStatus::EmptyBackupKept: return QStringLiteral("резервная копия '%1' пуста").arg(cpy);
+    case RestoreStatus::BackupDamaged: return QStringLiteral("резервная копия '%1' повреждена").arg(cpy);
     case RestoreStatus::WriteFailed: return QStringLiteral("файл не записывается");
     }
     return {};
@@ -154,10 +159,12 @@ QByteArray encode(Fields fields, const Records&... records) {
     return f.bytes();
 }
 
+// True when the file held every field of the list.
 template <class Fields, class... Records>
-void decode(Fields fields, const QByteArray& d, Records&... records) {
+bool decode(Fields fields, const QByteArray& d, Records&... records) {
     FieldReader f(d);
     fields(f, records...);
+    return f.complete();
 }
 
 const auto windowsSettingFields = [](auto& io, auto& s, auto& w) {
@@ -228,6 +235,54 @@ const auto activMeasurmentFields = [](auto& io, auto& s) {
     io.text(s.choiceText2);
 };
 
+// A menu file holds its whole layout with the values the method menu writes: flags 0 or 1, at
+// most five sub-methods. Anything else is a damaged file, and its zeros or stray values must not
+// reach the buttons or be written back as a good menu.
+bool readMenu(const QByteArray& d, MethodMenuSlots& m) {
+    MethodMenuSlots t = m;
+    if (!decode(menuFields, d, t)) return false;
+    auto flag = [](uint8_t v) { return v <= 1; };
+    for (int i = 0; i < kMenuSlots; ++i) {
+        if (!flag(t.hasSubmenus[i]) || !flag(t.severalAllowed[i]) || !flag(t.inUse[i]) || t.submenuCount[i] > kSubmenus)
+            return false;
+        for (int k = 0; k < kSubmenus; ++k)
+            if (!flag(t.submenuChosen[i][k])) return false;
+    }
+    m = t;
+    return true;
+}
+
+bool menuReadable(const QByteArray& d) {
+    MethodMenuSlots m;
+    return readMenu(d, m);
+}
+
+// The device test window's bars hold these ranges, and the window sends a stored value to the
+// perimeter as it stands; a value outside them is a damaged file. A short file keeps the earlier
+// values, which are in range.
+bool readTest(const QByteArray& d, ExamState& s) {
+    struct {
+        uint8_t ledTestSchedule;
+        int32_t lightLevel, centralPointValue, smallCrossValue, largeCrossValue;
+    } t{s.ledTestSchedule, s.lightLevel, s.centralPointValue, s.smallCrossValue, s.largeCrossValue};
+    decode(testLorvaneFields, d, t);
+    auto in = [](int32_t v, int32_t max) { return v >= 0 && v <= max; };
+    if (!in(t.lightLevel, kMaxLightLevel) || !in(t.centralPointValue, kMaxMarkValue) ||
+        !in(t.smallCrossValue, kMaxMarkValue) || !in(t.largeCrossValue, kMaxMarkValue))
+        return false;
+    s.ledTestSchedule = t.ledTestSchedule;
+    s.lightLevel = t.lightLevel;
+    s.centralPointValue = t.centralPointValue;
+    s.smallCrossValue = t.smallCrossValue;
+    s.largeCrossValue = t.largeCrossValue;
+    return true;
+}
+
+bool testReadable(const QByteArray& d) {
+    ExamState s;
+    return readTest(d, s);
+}
+
 constexpr qint64 kMaxDateText = 100;
 
 }  // namespace
@@ -263,8 +318,16 @@ ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder, int32_t* sto
     auto d = load(pathOf(kTimeSizeStimuls, folder), err);
     if (!d) return result(kTimeSizeStimuls, ReadStatus::NotRead, err);
     int32_t item = storedItem ? *storedItem : 0;
-    decode(timeSizeStimulsFields, *d, item, s);
+    struct {
+        int32_t userTimeMs;
+    } read{s.userTimeMs};
+    decode(timeSizeStimulsFields, *d, item, read);
+    // The stimulus time window stores no other time; a stray one would light a stimulus for days.
+    if (read.userTimeMs < 0 || read.userTimeMs > kMaxUserTimeMs)
+        return result(kTimeSizeStimuls, ReadStatus::NotRead,
+                      QStringLiteral("user time out of range: %1").arg(read.userTimeMs));
     if (storedItem) *storedItem = item;
+    s.userTimeMs = read.userTimeMs;
     s.userTimeActive = 0;
     s.stimulusIndex = 2;
     if (s.userTimeMs > 200) {
@@ -279,16 +342,15 @@ ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder, int32_t* sto
 ReadResult readTestLorvane(ExamState& s, const QString& folder) {
     QString err;
     if (auto d = load(pathOf(kTestLorvane, folder), err)) {
-        decode(testLorvaneFields, *d, s);
-        return result(kTestLorvane, ReadStatus::Read);
+        if (readTest(*d, s)) return result(kTestLorvane, ReadStatus::Read);
+        err = QStringLiteral("damaged: a value out of range");
     }
-    const RestoreResult rr = restoreFromBackup(kTestLorvane, folder);
+    const RestoreResult rr = restoreFromBackup(kTestLorvane, folder, testReadable);
     if (!rr.ok()) return result(kTestLorvane, ReadStatus::Failed, rr.error, recoveryFailedMessage(rr));
     auto d = load(pathOf(kTestLorvane, folder), err);
-    if (!d)
+    if (!d || !readTest(*d, s))
         return result(kTestLorvane, ReadStatus::Failed, err,
                       QStringLiteral("Не удалось открыть файл 'TestLorvane.cfg'"));
-    decode(testLorvaneFields, *d, s);
     return result(kTestLorvane, ReadStatus::Restored);
 }
 
@@ -357,10 +419,11 @@ ReadResult readCurrentDate(QDateTime& lastRun, const QString& folder) {
 ReadResult readMenuMeasurment(MethodMenuSlots& m, const QString& folder) {
     QString err;
     if (auto d = load(pathOf(kMenuMeasurment, folder), err)) {
-        decode(menuFields, *d, m);
-        return result(kMenuMeasurment, ReadStatus::Read);
+        if (readMenu(*d, m)) return result(kMenuMeasurment, ReadStatus::Read);
+        err = QStringLiteral("damaged: shorter than its layout or values out of range");
     }
-    const RestoreResult rr = restoreFromBackup(kMenuMeasurment, folder);
+    // Only a backup that reads: the restarted program would restore a damaged one again and again.
+    const RestoreResult rr = restoreFromBackup(kMenuMeasurment, folder, menuReadable);
     if (!rr.ok()) return result(kMenuMeasurment, ReadStatus::Failed, rr.error, recoveryFailedMessage(rr));
     // The restored file is read by the restarted program.
     ReadResult r = result(kMenuMeasurment, ReadStatus::Restored, err,
@@ -454,7 +517,7 @@ bool ledTestDueAtStart(uint8_t schedule, const QDateTime& lastRun, const QDateTi
     }
 }
 
-RestoreResult restoreFromBackup(const QString& cfgName, const QString& folder) {
+RestoreResult restoreFromBackup(const QString& cfgName, const QString& folder, bool (*usable)(const QByteArray&)) {
     RestoreResult r;
     r.file = cfgName;
     const QString cpy = pathOf(backupName(cfgName), folder);
@@ -466,6 +529,11 @@ RestoreResult restoreFromBackup(const QString& cfgName, const QString& folder) {
     auto bytes = load(cpy, r.error);
     if (!bytes) {
         r.status = RestoreStatus::BackupUnreadable;
+        return r;
+    }
+    if (usable && !usable(*bytes)) {
+        r.status = RestoreStatus::BackupDamaged;
+        r.error = backupName(cfgName) + QStringLiteral(" damaged");
         return r;
     }
     // The perimeter cannot be reached without the port file.

@@ -5,8 +5,11 @@
 // Every function opens its file by bare name in the current folder (the program's folder), or in
 // `folder` when one is given. Integers are int32 little-endian, bytes unsigned unless signed, a
 // text is one length byte and that many Windows-1251 bytes. A file shorter than its layout is read
-// without error: the fields past its end keep the values they had. Writers replace the file whole,
-// through a temporary file where the folder allows one, so a failed write leaves the old file.
+// without error: the fields past its end keep the values they had; MenuMeasurment.cfg alone must
+// hold its whole layout, or its buttons would take zeros for methods. Values that their window
+// cannot have set (a flag of the menu, a time or a level out of its range) make a failed read.
+// Writers replace the file whole, through a temporary file where the folder allows one, so a
+// failed write leaves the old file.
 //
 // Nothing here shows a message or restarts the program: each reader returns what happened and the
 // text the operator must be shown, and the caller shows it.
@@ -86,15 +89,24 @@ void setWindowsSettingDefaults(ExamState& s, WindowsSetting& w);
 // the file is not created.
 ReadResult readWindowsSetting(ExamState& s, WindowsSetting& w, const QString& folder = {});
 
+// The longest user stimulus time the stimulus time window takes.
+inline constexpr int kMaxUserTimeMs = 1500;
+
 // TimeSizeStimuls.cfg: int32 item index (returned in *storedItem, otherwise unused), int32 userTimeMs.
 // Read: userTimeActive 0 and stimulusIndex 2; then userTimeMs > 200 gives userTimeActive 1 and
 // stimulusMs userTimeMs (the caller replaces the stimulus item 3 by the user item), else stimulusMs 500.
-// Failure: NotRead, none of that is set, no message.
+// Failure, a user time outside 0..kMaxUserTimeMs too: NotRead, none of that is set, no message.
 ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder = {}, int32_t* storedItem = nullptr);
 
+// The ranges of the device test window's bars.
+inline constexpr int kMaxLightLevel = 500;
+inline constexpr int kMaxMarkValue = 10000;
+
 // TestLorvane.cfg, 17 bytes: ledTestSchedule, lightLevel, centralPointValue, smallCrossValue,
-// largeCrossValue. Failure: restored from TestLorvane.cpy and read again (Restored, no message);
-// no usable backup: Failed, values and file untouched, message naming the file.
+// largeCrossValue. Failure, a light level outside 0..kMaxLightLevel or a mark value outside
+// 0..kMaxMarkValue too: restored from TestLorvane.cpy and read again (Restored, no message);
+// no usable backup (missing, unreadable or itself out of range): Failed, values and file
+// untouched, message naming the file.
 ReadResult readTestLorvane(ExamState& s, const QString& folder = {});
 
 // ScrInfo.cfg, 2 bytes: displayMode, printReaction. Failure: displayMode 0 (printReaction kept),
@@ -119,10 +131,11 @@ QDateTime zeroDate();
 // date): NotRead, *lastRun unchanged, no message.
 ReadResult readCurrentDate(QDateTime& lastRun, const QString& folder = {});
 
-// MenuMeasurment.cfg into the slots (all but `chosen`). Failure: the file is recreated from
-// MenuMeasurment.cpy without being read: Restored, restart set, message
-// "Система меню восстановлена после сбоя"; no usable backup: Failed, slots and file untouched,
-// message naming the file.
+// MenuMeasurment.cfg into the slots (all but `chosen`). Failure, also a file shorter than its layout
+// or with a flag other than 0 or 1 or more than five sub-methods in a slot: the file is recreated
+// from MenuMeasurment.cpy without being read: Restored, restart set, message
+// "Система меню восстановлена после сбоя"; no usable backup (missing, unreadable or itself
+// damaged): Failed, slots and file untouched, message naming the file.
 ReadResult readMenuMeasurment(MethodMenuSlots& m, const QString& folder = {});
 
 // ActivMeasurment.cfg: int8 activeMode, int32 choice1OD, choice2OD, choice1OS, choice2OS, text
@@ -180,6 +193,7 @@ enum class RestoreStatus : uint8_t {
     NoBackup,          // no ".cpy": the file is left as it was
     BackupUnreadable,  // the ".cpy" could not be read: the file is left as it was
     EmptyBackupKept,   // NumberComPort.cpy is empty: the port file is never emptied, left as it was
+    BackupDamaged,     // the ".cpy" would not read as a good file itself: the file is left as it was
     WriteFailed,       // the copy could not be written: the file is left as it was
 };
 
@@ -191,8 +205,10 @@ struct RestoreResult {
 };
 
 // One file from its backup: the backup is read first, then copied through a temporary file that
-// replaces the ".cfg", so nothing is lost when the backup is missing or the copy fails.
-RestoreResult restoreFromBackup(const QString& cfgName, const QString& folder = {});
+// replaces the ".cfg", so nothing is lost when the backup is missing or the copy fails. `usable`,
+// when given, judges the backup's bytes first.
+RestoreResult restoreFromBackup(const QString& cfgName, const QString& folder = {},
+                                bool (*usable)(const QByteArray&) = nullptr);
 
 struct RestoreReport {
     std::vector<RestoreResult> files;  // the fourteen, in order

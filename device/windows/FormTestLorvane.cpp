@@ -43,7 +43,7 @@ TFormTestLorvane::TFormTestLorvane(ExamState& state, std::function<void(uint8_t)
     GroupBox1->setGeometry(8, 271, 309, 58);
     TrackBar1 = new QSlider(Qt::Horizontal, GroupBox1);
     TrackBar1->setGeometry(3, 20, 303, 25);
-    TrackBar1->setRange(0, 500);
+    TrackBar1->setRange(0, cfg::kMaxLightLevel);
     TrackBar1->setValue(40);
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
 
@@ -51,7 +51,7 @@ TFormTestLorvane::TFormTestLorvane(ExamState& state, std::function<void(uint8_t)
     GroupBox2->setGeometry(8, 503, 309, 136);
     TrackBar2 = new QSlider(Qt::Horizontal, GroupBox2);
     TrackBar2->setGeometry(3, 18, 303, 25);
-    TrackBar2->setRange(0, 10000);
+    TrackBar2->setRange(0, cfg::kMaxMarkValue);
     TrackBar2->setValue(5000);
     connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
     RadioGroup2 = new plat::RadioGroup(QString(),

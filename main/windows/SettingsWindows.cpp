@@ -157,7 +157,7 @@ TFormTimeSize::TFormTimeSize(QWidget* parent) : QDialog(parent) {
     l2->setFont(f);
     l2->setGeometry(4, 34, 140, 16);
     CSpinEdit1 = new QSpinBox(this);
-    CSpinEdit1->setRange(0, 1500);
+    CSpinEdit1->setRange(0, cfg::kMaxUserTimeMs);
     CSpinEdit1->setSingleStep(1);
     CSpinEdit1->setValue(200);
     CSpinEdit1->setGeometry(146, 30, 74, 24);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 using namespace lv::cfg;
 
 namespace {
@@ -106,7 +108,7 @@ TEST_F(Folder, EveryFileRoundTripsByteForByte) {
         {kWindowsSetting, hex("0207fe0102030405060708090a0b0c0d0e")},
         {kTimeSizeStimuls, hex("04000000dc050000")},
         {kTestLorvane, hex("02780000009411000058"
-                           "1b0000ffffffff")},
+                           "1b000010270000")},
         {kScrInfo, hex("0100")},
         {kLorvane, hex("01000101010001190078563412")},
         {kDefineEye, hex("ff")},
@@ -267,6 +269,29 @@ TEST_F(Folder, StimulusTimeFromTheFile) {
     }
 }
 
+// A stored time the stimulus time window cannot set is a failed read: none of the stimulus
+// settings is made, without a message, and the file stays for the window to rewrite.
+TEST_F(Folder, AStimulusTimeOutOfTheWindowsRangeIsNotTaken) {
+    for (int32_t userMs : {1501, -1, 714000000, INT32_MIN}) {
+        SCOPED_TRACE(userMs);
+        QByteArray b = hex("03000000");
+        for (int i = 0; i < 4; ++i) b.append(char(uint8_t(uint32_t(userMs) >> (8 * i))));
+        put(kTimeSizeStimuls, b);
+        lv::ExamState s = startState();
+        s.stimulusIndex = 4;
+        int32_t item = -7;
+        const ReadResult r = readTimeSizeStimuls(s, dir(), &item);
+        EXPECT_EQ(r.status, ReadStatus::NotRead);
+        EXPECT_TRUE(r.message.isEmpty());
+        EXPECT_EQ(item, -7);
+        EXPECT_EQ(s.userTimeMs, 0);
+        EXPECT_EQ(s.userTimeActive, 0);
+        EXPECT_EQ(s.stimulusIndex, 4);
+        EXPECT_EQ(s.stimulusMs, 0);
+        EXPECT_EQ(get(kTimeSizeStimuls), b);
+    }
+}
+
 // The two files recovered from their backups, with and without a backup.
 TEST_F(Folder, RecoveryFromTheBackups) {
     const QByteArray test = hex("03" "28000000" "88130000" "70170000" "58020000");
@@ -308,6 +333,63 @@ TEST_F(Folder, RecoveryFromTheBackups) {
     EXPECT_FALSE(QFile::exists(QDir(other.path()).filePath(kMenuMeasurment)));
 }
 
+// A device test file with a value the device test window cannot hold is a failed read: put back
+// from its backup and read again. The bounds themselves read, and the schedule is not judged.
+TEST_F(Folder, ATestFileWithAValueOutOfItsRangeIsTakenFromItsBackup) {
+    const QByteArray backup = hex("03" "28000000" "88130000" "70170000" "58020000");
+    put("TestLorvane.cpy", backup);
+    QByteArray noise(17, '\0');
+    uint32_t x = 777;
+    for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        ReadStatus status;
+    } cases[] = {
+        {"light level 501", hex("00" "f5010000" "00000000" "00000000" "00000000"), ReadStatus::Restored},
+        {"light level -1", hex("00" "ffffffff" "00000000" "00000000" "00000000"), ReadStatus::Restored},
+        {"central point 10001", hex("00" "00000000" "11270000" "00000000" "00000000"), ReadStatus::Restored},
+        {"small cross 714000000", hex("00" "00000000" "00000000" "80c68e2a" "00000000"), ReadStatus::Restored},
+        {"large cross -2147483648", hex("00" "00000000" "00000000" "00000000" "00000080"), ReadStatus::Restored},
+        {"random bytes", noise, ReadStatus::Restored},
+        {"the bounds, schedule 255", hex("ff" "f4010000" "10270000" "00000000" "10270000"), ReadStatus::Read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(kTestLorvane, c.bytes);
+        lv::ExamState s = startState();
+        const ReadResult r = readTestLorvane(s, dir());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.message.isEmpty());
+        if (c.status == ReadStatus::Restored) {
+            EXPECT_EQ(get(kTestLorvane), backup);
+            EXPECT_EQ(s.ledTestSchedule, 3);
+            EXPECT_EQ(s.lightLevel, 40);
+            EXPECT_EQ(s.smallCrossValue, 6000);
+            EXPECT_EQ(s.largeCrossValue, 600);
+        } else {
+            EXPECT_EQ(get(kTestLorvane), c.bytes);
+            EXPECT_EQ(s.ledTestSchedule, 255);
+            EXPECT_EQ(s.lightLevel, 500);
+            EXPECT_EQ(s.largeCrossValue, 10000);
+        }
+    }
+
+    // A backup out of range is not copied, and nothing of either file is taken.
+    put("TestLorvane.cpy", hex("03" "28000000" "88130000" "80c68e2a" "58020000"));
+    const QByteArray damaged = hex("00" "f5010000");
+    put(kTestLorvane, damaged);
+    lv::ExamState s = startState();
+    s.lightLevel = 77;
+    const ReadResult r = readTestLorvane(s, dir());
+    EXPECT_EQ(r.status, ReadStatus::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("Не удалось восстановить файл 'TestLorvane.cfg': "
+                                        "резервная копия 'TestLorvane.cpy' повреждена"));
+    EXPECT_EQ(s.lightLevel, 77);
+    EXPECT_EQ(s.smallCrossValue, 0);
+    EXPECT_EQ(get(kTestLorvane), damaged);
+}
+
 // A file shorter than its layout: the fields past its end keep their values, partial fields too.
 TEST_F(Folder, ShortFilesKeepTheLaterFields) {
     lv::ExamState s = startState();
@@ -341,16 +423,77 @@ TEST_F(Folder, ShortFilesKeepTheLaterFields) {
     s.soundMode = 1;
     EXPECT_EQ(readLorvane(s, dir()).status, ReadStatus::Read);
     EXPECT_EQ(s.soundMode, 1);
+}
 
+// A menu file cut short, or holding values the method menu never writes, is a failed read: it is
+// restored from its backup for the restart and the slots stay as they were. Bytes after the
+// layout are ignored.
+TEST_F(Folder, ADamagedMenuFileIsRestoredFromItsBackup) {
+    const lv::MethodMenuSlots good = sampleMenu();
+    ASSERT_TRUE(writeMenuMeasurment(good, dir()).ok);
+    const QByteArray whole = get(kMenuMeasurment);
+    put("MenuMeasurment.cpy", whole);
+    auto written = [&](void (*damage)(lv::MethodMenuSlots&)) {
+        lv::MethodMenuSlots m = good;
+        damage(m);
+        EXPECT_TRUE(writeMenuMeasurment(m, dir()).ok);
+        return get(kMenuMeasurment);
+    };
+    QByteArray noise(2000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } damaged[] = {
+        {"cut to 300 bytes", whole.left(300)},
+        {"one byte short", whole.chopped(1)},
+        {"a name running past the end", whole.left(40)},
+        {"empty", QByteArray()},
+        {"random bytes", noise},
+        {"a sub-method flag of 2", written([](lv::MethodMenuSlots& m) { m.hasSubmenus[4] = 2; })},
+        {"six sub-methods", written([](lv::MethodMenuSlots& m) { m.submenuCount[8] = 6; })},
+        {"a choice flag of 2", written([](lv::MethodMenuSlots& m) { m.severalAllowed[0] = 2; })},
+        {"an in-use flag of 255", written([](lv::MethodMenuSlots& m) { m.inUse[3] = 255; })},
+        {"a chosen sub-method of 2", written([](lv::MethodMenuSlots& m) { m.submenuChosen[8][4] = 2; })},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        put(kMenuMeasurment, c.bytes);
+        lv::MethodMenuSlots m;
+        m.name[0] = QStringLiteral("старое");
+        m.methodId[8] = 5;
+        const ReadResult r = readMenuMeasurment(m, dir());
+        EXPECT_EQ(r.status, ReadStatus::Restored);
+        EXPECT_TRUE(r.restart);
+        EXPECT_EQ(r.message, QStringLiteral("Система меню восстановлена после сбоя"));
+        EXPECT_EQ(get(kMenuMeasurment), whole);
+        EXPECT_EQ(m.name[0], QStringLiteral("старое")) << "nothing of the damaged file is taken";
+        EXPECT_EQ(m.methodId[8], 5);
+        EXPECT_EQ(m.hasSubmenus[0], 0);
+    }
+
+    put(kMenuMeasurment, whole + "tail");
     lv::MethodMenuSlots m;
-    m.name[0] = QStringLiteral("старое");
-    m.methodId[8] = 5;
-    put(kMenuMeasurment, hex("010000000000000000" "020000000000000000"));
     EXPECT_EQ(readMenuMeasurment(m, dir()).status, ReadStatus::Read);
-    EXPECT_EQ(m.hasSubmenus[0], 1);
-    EXPECT_EQ(m.submenuCount[0], 2);
-    EXPECT_EQ(m.name[0], QStringLiteral("старое"));
-    EXPECT_EQ(m.methodId[8], 5);
+    expectSameMenu(m, good);
+
+    // A damaged backup is not copied: the restarted program would restore it again and again.
+    for (bool cfgThere : {true, false}) {
+        SCOPED_TRACE(cfgThere);
+        put("MenuMeasurment.cpy", whole.left(300));
+        QFile::remove(path(kMenuMeasurment));
+        if (cfgThere) put(kMenuMeasurment, whole.left(200));
+        lv::MethodMenuSlots kept;
+        kept.name[0] = QStringLiteral("старое");
+        const ReadResult r = readMenuMeasurment(kept, dir());
+        EXPECT_EQ(r.status, ReadStatus::Failed);
+        EXPECT_FALSE(r.restart);
+        EXPECT_EQ(r.message, QStringLiteral("Не удалось восстановить файл 'MenuMeasurment.cfg': "
+                                            "резервная копия 'MenuMeasurment.cpy' повреждена"));
+        EXPECT_EQ(get(kMenuMeasurment), cfgThere ? whole.left(200) : QByteArray("<missing>"));
+        EXPECT_EQ(kept.name[0], QStringLiteral("старое"));
+    }
 }
 
 TEST_F(Folder, TextsOver255BytesAreCut) {

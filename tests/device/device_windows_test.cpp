@@ -63,18 +63,38 @@ TEST_F(TestWindow, FixationTypeChoiceSendsTheStoredValue) {
 
 TEST_F(TestWindow, SavingWritesExactly17Bytes) {
     s.lightLevel = 40;
-    s.centralPointValue = 0x01020304;
+    s.centralPointValue = 0x2304;
     s.smallCrossValue = 7000;
     s.largeCrossValue = 10000;
     w.RadioGroup1->setItemIndex(2);
     w.SpeedButton1Click();
     const QByteArray b = file();
     ASSERT_EQ(b.size(), 17);
-    EXPECT_EQ(b, QByteArray("\x02\x28\x00\x00\x00\x04\x03\x02\x01\x58\x1B\x00\x00\x10\x27\x00\x00", 17));
+    EXPECT_EQ(b, QByteArray("\x02\x28\x00\x00\x00\x04\x23\x00\x00\x58\x1B\x00\x00\x10\x27\x00\x00", 17));
     lv::ExamState back;
     ASSERT_EQ(lv::cfg::readTestLorvane(back, dir.path()).status, lv::cfg::ReadStatus::Read);
     EXPECT_EQ(back.ledTestSchedule, 2);
-    EXPECT_EQ(back.centralPointValue, 0x01020304);
+    EXPECT_EQ(back.centralPointValue, 0x2304);
+}
+
+// A TestLorvane.cfg of stray values is put back from its backup at start-up, so the window, when
+// it opens, sends the perimeter the backup's fixation-mark value, not a stray one.
+TEST_F(TestWindow, AFileOfStrayValuesIsTakenFromItsBackup) {
+    auto put = [&](const char* name, const QByteArray& b) {
+        QFile f(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    };
+    const QByteArray backup = QByteArray::fromHex("01" "28000000" "94110000" "70170000" "58020000");
+    put("TestLorvane.cpy", backup);
+    put("TestLorvane.cfg", QByteArray::fromHex("01" "28000000" "80c68e2a" "70170000" "58020000"));
+    ASSERT_EQ(lv::cfg::readTestLorvane(s, dir.path()).status, lv::cfg::ReadStatus::Restored);
+    EXPECT_EQ(file(), backup);
+    sent.clear();
+    w.show();
+    EXPECT_EQ(sent, std::string("B\x00\x11\x94", 4)) << "4500";
+    EXPECT_EQ(w.TrackBar2->value(), 4500);
+    w.hide();
 }
 
 TEST(SizePoint, ClickSendsAtOnceConfirmStores) {

@@ -205,6 +205,31 @@ TEST(EndToEnd, StartedWithOnlyTheBackupsItRebuildsItsFilesAndRestartsOnce) {
     EXPECT_EQ(second.exitCode(), 1);
 }
 
+// A menu file cut short: put back from its backup with the message, and the program restarts once
+// and runs with the restored menu.
+TEST(EndToEnd, ACutMenuFileIsRestoredAndTheProgramRestartsOnce) {
+    Station st;
+    st.setSchedule(3);
+    QByteArray backup;
+    {
+        QFile b(st.dir.filePath("MenuMeasurment.cpy"));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        backup = b.readAll();
+        QFile m(st.dir.filePath("MenuMeasurment.cfg"));
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        m.write(backup.left(300));
+    }
+    ASSERT_TRUE(st.startSimulator());
+    st.startApp(st.app);
+    ASSERT_TRUE(st.traced("trace: SpeedButton11 enabled")) << st.appErr.toStdString();
+    const QString err = QString::fromUtf8(st.appErr);
+    EXPECT_EQ(err.count(QStringLiteral("Система меню восстановлена после сбоя")), 1) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Загрузите заново программу")));
+    QFile m(st.dir.filePath("MenuMeasurment.cfg"));
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    EXPECT_EQ(m.readAll(), backup);
+}
+
 // A termination request while a modal window is open (here a start-up message box, shown as the
 // operator would see it): the window goes, the shut-down runs and the process ends with code 1.
 TEST(EndToEnd, TerminationWithAModalWindowOpenShutsDownAndEnds) {

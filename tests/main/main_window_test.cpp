@@ -2,9 +2,11 @@
 // working folder made from the shipped one.
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -197,6 +199,45 @@ TEST_F(MainWindow, EveryStimulusItemLastsTheTimeItShows) {
         EXPECT_EQ(w->ResponseWindowMs(), c.windowMs) << c.userMs << "/" << c.item;
     }
     EXPECT_EQ(w->RadioGroupStimuls->items().last(), QStringLiteral("0.350"));
+}
+
+// A menu file cut short is a failed read at start-up: its backup is put back, the operator is told
+// and the program restarts to read it.
+TEST_F(MainWindow, ACutMenuFileIsRestoredWithTheMessageAndARestart) {
+    QFile backup("MenuMeasurment.cpy");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    const QByteArray shipped = backup.readAll();
+    QFile menu("MenuMeasurment.cfg");
+    ASSERT_TRUE(menu.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    menu.write(shipped.left(300));
+    menu.close();
+    bool restarted = false;
+    try {
+        create();
+    } catch (const plat::ProcessExit& e) {
+        restarted = e.restart;
+    }
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(msgs.texts().contains(QStringLiteral("Система меню восстановлена после сбоя"))) << msgs.texts().join('|').toStdString();
+    ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(menu.readAll(), shipped);
+}
+
+// A stored stimulus time that the stimulus time window cannot set is not taken: the items stay as
+// designed and each lasts the time it shows.
+TEST_F(MainWindow, AStimulusTimeTheWindowCannotSetLeavesTheItemsAsDesigned) {
+    QFile f("TimeSizeStimuls.cfg");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray::fromHex("02000000" "80c68e2a"));  // 714,000,000 ms
+    f.close();
+    create();
+    EXPECT_EQ(w->RadioGroupStimuls->items(), (QStringList{" 0.1", " 0.2 ", " 0.5", " 0.8", " 10"}));
+    EXPECT_EQ(w->RadioGroupStimuls->itemIndex(), 2);
+    EXPECT_EQ(w->StimulusDurationMs(), 500);
+    w->show();
+    QTest::mouseClick(w->RadioGroupStimuls->button(4), Qt::LeftButton);
+    EXPECT_EQ(w->RadioGroupStimuls->itemIndex(), 4);
+    EXPECT_EQ(w->StimulusDurationMs(), 3500);
 }
 
 TEST_F(MainWindow, BothPrintButtonsAskForThePrinter) {
