@@ -1,28 +1,24 @@
 cmake_minimum_required(VERSION 3.25)
-# Every #include "folder/..." of a library folder names a folder that the library depends on
-# (directly or through others), and the logic folders include no widget header; the library
-# graph below must match the CMakeLists.txt files. Run: cmake -DROOT=<source dir> -P this file.
-set(layers
-  "platform:"
-  "common:platform"
-  "device:common"
-  "device/windows:device,config"
-  "archive:common"
-  "archive/windows:archive,report/windows"
-  "methods:archive"
-  "methods/windows:methods,config"
-  "config:common"
-  "exam:common"
-  "chart:common"
-  "chart/windows:chart"
-  "report:chart"
-  "report/windows:report"
-  "main/windows:archive/windows,chart/windows,config,device/windows,exam,methods/windows,report/windows"
-  "main:main/windows")
-set(logic common device archive methods config exam chart report)
+# The layers of the source folders, checked against the link lines that CMake wrote into GRAPH
+# ("folder:dep,dep" a line, one line a folder):
+# - the graph has no cycle, and the README's map gives every folder of it the same dependencies;
+# - every #include "folder/..." names a folder that the including one reaches through its links;
+# - the logic folders (all but platform/, the window-library layer, main/, the start-up, setup/,
+#   the installer, and the windows/ folders) include no header of QtWidgets and no dialog or
+#   widget of QtPrintSupport (from the installed modules in QT_MODULE_DIRS, "|"-separated).
+# Run: cmake -DROOT=<source dir> -DGRAPH=<file> -DQT_MODULE_DIRS=<dirs> -P this file.
+set(faults 0)
+macro(fault text)
+  message(SEND_ERROR "${text}")
+  math(EXPR faults "${faults}+1")
+endmacro()
 
+if(NOT EXISTS "${GRAPH}")
+  message(FATAL_ERROR "no link graph '${GRAPH}': configure the whole tree first")
+endif()
+file(STRINGS ${GRAPH} lines)
 set(folders)
-foreach(l ${layers})
+foreach(l ${lines})
   string(REPLACE ":" ";" parts "${l}")
   list(GET parts 0 f)
   list(LENGTH parts n)
@@ -34,8 +30,11 @@ foreach(l ${layers})
   set(deps_${f} ${d})
   list(APPEND folders ${f})
 endforeach()
+if(NOT folders)
+  message(FATAL_ERROR "the link graph '${GRAPH}' is empty")
+endif()
 
-# The folders a folder may include: itself and all it depends on.
+# The folders a folder may include: itself and all it reaches through its links.
 function(reach folder out)
   set(seen ${folder})
   set(todo ${folder})
@@ -51,26 +50,117 @@ function(reach folder out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-set(faults 0)
+# The graph folder a path (a folder relative to ROOT) belongs to, the innermost one; "" for none.
+function(owner path out)
+  set(best "")
+  foreach(f ${folders})
+    string(LENGTH "${f}" len)
+    string(LENGTH "${best}" blen)
+    if((path STREQUAL f OR path MATCHES "^${f}/") AND len GREATER blen)
+      set(best ${f})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# One way only: a folder that reaches itself through another is a cycle.
 foreach(f ${folders})
+  foreach(d ${deps_${f}})
+    reach(${d} back)
+    if(f IN_LIST back)
+      fault("the link lines run in a circle: ${f} links ${d}, which leads back to ${f}")
+    endif()
+  endforeach()
+endforeach()
+
+# The README's map: "| `folder/` | what | dependencies |"; names that are no folder (Qt) are not
+# libraries of the tree.
+file(STRINGS ${ROOT}/README.md map REGEX "^\\| `[^`]+/` \\|")
+set(mapped)
+foreach(row ${map})
+  string(REGEX MATCH "^\\| `([^`]+)/` \\|[^|]*\\|([^|]*)\\|" _ "${row}")
+  set(f ${CMAKE_MATCH_1})
+  string(REPLACE "," ";" words "${CMAKE_MATCH_2}")
+  set(readme_deps)
+  foreach(w ${words})
+    string(REPLACE "`" "" w "${w}")
+    string(STRIP "${w}" w)
+    if(w STREQUAL "")
+      continue()
+    endif()
+    string(REGEX REPLACE "/$" "" w "${w}")
+    if(w IN_LIST folders OR w MATCHES "/" OR IS_DIRECTORY ${ROOT}/${w})
+      list(APPEND readme_deps ${w})
+    endif()
+  endforeach()
+  if(NOT f IN_LIST folders)
+    continue()
+  endif()
+  list(APPEND mapped ${f})
+  set(link_deps ${deps_${f}})
+  list(SORT readme_deps)
+  list(SORT link_deps)
+  if(NOT "${readme_deps}" STREQUAL "${link_deps}")
+    string(REPLACE ";" ", " r "${readme_deps}")
+    string(REPLACE ";" ", " k "${link_deps}")
+    fault("README.md gives ${f}/ the dependencies [${r}], its link lines [${k}]")
+  endif()
+endforeach()
+foreach(f ${folders})
+  if(NOT f IN_LIST mapped)
+    fault("README.md's map has no row for ${f}/")
+  endif()
+endforeach()
+
+# The widget headers, lower case, with and without ".h".
+set(widget_headers)
+string(REPLACE "|" ";" module_dirs "${QT_MODULE_DIRS}")
+foreach(dir ${module_dirs})
+  file(GLOB names RELATIVE ${dir} ${dir}/*)
+  foreach(n ${names})
+    string(TOLOWER "${n}" n)
+    if(dir MATCHES "/QtWidgets$" OR n MATCHES "dialog|widget|^qtprintsupport(depends)?$")
+      string(REGEX REPLACE "\\.h$" "" n "${n}")
+      list(APPEND widget_headers ${n})
+    endif()
+  endforeach()
+endforeach()
+if(NOT "qwidget" IN_LIST widget_headers OR NOT "qprintdialog" IN_LIST widget_headers)
+  message(FATAL_ERROR "the widget headers were not found in '${QT_MODULE_DIRS}'")
+endif()
+
+set(exempt platform main setup)
+foreach(f ${folders})
+  set(logic TRUE)
+  if(f IN_LIST exempt OR f MATCHES "(^|/)windows$")
+    set(logic FALSE)
+  endif()
   reach(${f} allowed)
-  file(GLOB sources ${ROOT}/${f}/*.cpp ${ROOT}/${f}/*.h)
+  file(GLOB_RECURSE sources ${ROOT}/${f}/*.cpp ${ROOT}/${f}/*.h ${ROOT}/${f}/*.hpp)
   foreach(src ${sources})
-    file(STRINGS ${src} lines REGEX "^#include ")
-    foreach(line ${lines})
-      if(line MATCHES "^#include \"(.+)/[^/]+\"")
-        set(dir ${CMAKE_MATCH_1})
+    file(RELATIVE_PATH rel ${ROOT} ${src})
+    get_filename_component(rel ${rel} DIRECTORY)
+    owner("${rel}" home)
+    if(NOT "${home}" STREQUAL "${f}")
+      continue()  # a folder of its own below this one
+    endif()
+    file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${includes})
+      if(line MATCHES "#[ \t]*include[ \t]*\"(.+)/[^/]+\"")
+        owner("${CMAKE_MATCH_1}" dir)
         if(NOT dir IN_LIST allowed)
-          message(SEND_ERROR "${src}: ${line} reaches above its layer")
-          math(EXPR faults "${faults}+1")
+          fault("${src}: ${line} reaches above its layer")
         endif()
-      elseif(f IN_LIST logic AND line MATCHES "^#include <(QtWidgets|QWidget|QDialog|QLabel|QPushButton|QLineEdit|QCheckBox|QGroupBox|QTable|QToolButton|QApplication|QMessageBox|QSlider|QSpinBox|QRadioButton|QComboBox|QCalendarWidget|QPrintDialog|QFileDialog|QMainWindow|QFrame|QMenu)")
-        message(SEND_ERROR "${src}: ${line} is a widget header in a logic library")
-        math(EXPR faults "${faults}+1")
+      elseif(logic AND line MATCHES "#[ \t]*include[ \t]*<(Qt[A-Za-z]+/)?([^>/]+)>")
+        string(TOLOWER "${CMAKE_MATCH_2}" h)
+        string(REGEX REPLACE "\\.h$" "" h "${h}")
+        if(h IN_LIST widget_headers OR CMAKE_MATCH_1 STREQUAL "QtWidgets/")
+          fault("${src}: ${line} is a widget header in a logic folder")
+        endif()
       endif()
     endforeach()
   endforeach()
 endforeach()
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) against the layers")
+  message(FATAL_ERROR "${faults} fault(s) against the layers")
 endif()
