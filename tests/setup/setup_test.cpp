@@ -483,13 +483,21 @@ TEST_F(SetupTest, AReinstallKeepsARealArchiveAndMovesADamagedOneAside) {
     struct Case {
         const char* what;
         QByteArray bytes;
+        bool journal = true;
     };
-    for (const Case& c : {Case{"empty", ""}, Case{"text", "the clinic's examinations"}, Case{"cut short", shipped.left(5000)}}) {
+    // Whole pages that SQLite itself finds malformed: the first pages only, or a page overwritten.
+    const int page = (uchar(shipped[16]) << 8 | uchar(shipped[17])) == 1 ? 65536 : uchar(shipped[16]) << 8 | uchar(shipped[17]);
+    ASSERT_GE(shipped.size(), 4 * page);
+    QByteArray overwritten = shipped;
+    overwritten.replace(page, page, QByteArray(page, 'Z'));
+    for (const Case& c : {Case{"empty", ""}, Case{"text", "the clinic's examinations"}, Case{"cut short", shipped.left(5000)},
+                          Case{"whole pages cut", shipped.left(2 * page), false}, Case{"a page overwritten", overwritten, false}}) {
         SCOPED_TRACE(c.what);
         QDir(prog + "/Data/Recovery").removeRecursively();
         QDir().mkpath(prog + "/Data/Recovery");
         writeBytes(db, c.bytes);
-        writeBytes(db + "-journal", "journal");
+        QFile::remove(db + "-journal");
+        if (c.journal) writeBytes(db + "-journal", "journal");
         messages.clear();
         exits.clear();
         auto w = window(dist, prog);
@@ -498,13 +506,27 @@ TEST_F(SetupTest, AReinstallKeepsARealArchiveAndMovesADamagedOneAside) {
         EXPECT_EQ(readAll(db), shipped);
         EXPECT_FALSE(QFileInfo::exists(db + "-journal"));
         const QStringList moved = QDir(prog + "/Data/Recovery").entryList(QDir::Files, QDir::Name);
-        ASSERT_EQ(moved.size(), 2) << moved.join(" ").toStdString();
+        ASSERT_EQ(moved.size(), c.journal ? 2 : 1) << moved.join(" ").toStdString();
         EXPECT_TRUE(moved[0].startsWith("Lorvane-") && moved[0].endsWith(".db")) << moved[0].toStdString();
-        EXPECT_EQ(moved[1], moved[0] + "-journal");
+        if (c.journal) EXPECT_EQ(moved[1], moved[0] + "-journal");
         EXPECT_EQ(readAll(prog + "/Data/Recovery/" + moved[0]), c.bytes);
         EXPECT_EQ(messages.join("\n"), "Установка: Файл «" + db + "» не является архивом: он перенесён в «" + prog + "/Data/Recovery/" +
                                            moved[0] + "», установлен новый архив");
     }
+
+    // An archive a workstation is writing at that moment cannot be judged: it is kept untouched.
+    writeBytes(db, shipped);
+    {
+        QSqlDatabase held = QSqlDatabase::addDatabase("QODBC", "setup-held");
+        held.setDatabaseName("DRIVER={SQLite3};Database=" + db);
+        ASSERT_TRUE(held.open());
+        ASSERT_TRUE(QSqlQuery(held).exec("BEGIN EXCLUSIVE"));
+        EXPECT_TRUE(isArchiveFile(db));
+        QSqlQuery(held).exec("ROLLBACK");
+        held.close();
+    }
+    QSqlDatabase::removeDatabase("setup-held");
+    EXPECT_EQ(readAll(db), shipped);
 }
 
 TEST_F(SetupTest, AReinstallKeepsTheMenuThatNamesTheKeptArchivesMethods) {
