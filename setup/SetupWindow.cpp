@@ -133,6 +133,13 @@ QValidator::State PortField::validate(QString& input, int&) const {
 
 namespace {
 
+// The same file, also when reached through a link; a path that is not there is compared as written.
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
 // Decoration: the perimeter's field rings and meridians.
 QPixmap fieldPicture() {
     QPixmap pm(193, 193);
@@ -360,7 +367,7 @@ void TForm1::CreateDataSource() {
         showMessage(QStringLiteral("Произошла ошибка во время создания DSN\n%1").arg(cause), QStringLiteral("Ошибка"));
         return;
     }
-    if (!before.isEmpty() && QDir::cleanPath(before) != QDir::cleanPath(folders_.databaseFile()))
+    if (!before.isEmpty() && !sameFile(before, folders_.databaseFile()))
         showMessage(QStringLiteral("Источник данных «%1» теперь указывает на архив «%2», его открывает и программа прежней "
                                    "установки; архив «%3» больше не используется")
                         .arg(kDataSourceName, folders_.databaseFile(), before),

@@ -475,6 +475,11 @@ TEST_F(SetupTest, AnInstallIntoAnotherFolderSaysWhichArchiveTheDataSourceLeaves)
         EXPECT_EQ(messages.join("\n").toStdString(), s.said.join("\n").toStdString());
         EXPECT_EQ(existingDatabase(kDataSourceName), QDir::cleanPath(s.prog) + "/Data/Lorvane.db");
     }
+    // The same folder reached through a link is no other archive.
+    ASSERT_TRUE(QFile::link(first, root + "/linked"));
+    messages.clear();
+    click(window(dist, root + "/linked")->SpeedButton1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     // Both archives are still there: nothing of the first installation is removed.
     EXPECT_TRUE(QFileInfo::exists(first + "/Data/Lorvane.db") && QFileInfo::exists(second + "/Data/Lorvane.db"));
 }
