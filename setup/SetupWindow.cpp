@@ -92,9 +92,9 @@ void RadioGroup::resizeEvent(QResizeEvent* e) {
     std::vector<int> widths(columns_, 0);
     for (int i = 0; i < n; ++i) {
         QAbstractButton* b = buttons_.button(i);
-        const int need = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
-                         style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) +
-                         b->fontMetrics().horizontalAdvance(b->text()) + 1;
+        const int need = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+                         b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) +
+                         b->fontMetrics().horizontalAdvance(b->text());
         widths[i / rows] = qMax(widths[i / rows], need);
     }
     const int needed = std::accumulate(widths.begin(), widths.end(), 0);
