@@ -5,6 +5,8 @@
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtGlobal>
 
 namespace lv {
@@ -35,10 +37,37 @@ QString trimName(const QString& s) {
 }
 
 QString columnText(const QString& s, int width) {
-    QString t = s.size() > width ? s.left(width) : s;
-    // A surrogate pair is never split by the cut.
-    if (!t.isEmpty() && t.size() < s.size() && t.back().isHighSurrogate()) t.chop(1);
+    QString t = s;
+    if (characters(s) > width) {
+        const QList<uint> cps = s.toUcs4();
+        t = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), width);
+    }
     return t.isEmpty() ? QStringLiteral(" ") : t;
+}
+
+bool takeSaveTurn(plat::Db& db, int waitMs, bool* busy) {
+    *busy = false;
+    if (db.engine() != plat::DbEngine::Postgres) return true;
+    // A lock of the transaction, keyed by this archive's schema (several archives may share one
+    // database), tried again until the wait is over: a wait that ends is told apart from a
+    // failure whatever language the server speaks.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        plat::DbQuery q(db);
+        if (!q.exec(QStringLiteral("select pg_try_advisory_xact_lock(1280267862, "
+                                   "hashtext(coalesce(current_schema(), ''))) as got"),
+                    {}) ||
+            !q.next())
+            return false;
+        if (q.boolean(QStringLiteral("got"))) return true;
+        if (waited.elapsed() >= waitMs) {
+            *busy = true;
+            db.setLastError(QStringLiteral("another save kept the archive for %1 ms").arg(waitMs));
+            return false;
+        }
+        QThread::msleep(20);
+    }
 }
 
 ArchiveSave::ArchiveSave(ArchiveSaveBindings b, QString dataSource)
@@ -109,12 +138,13 @@ void ArchiveSave::step(SaveStep s, plat::Db& db) {
     if (beforeStep) beforeStep(s, db);
 }
 
-SaveOutcome ArchiveSave::fail(plat::Db& db, SaveStep s, const QString& message) {
+SaveOutcome ArchiveSave::fail(plat::Db& db, SaveStep s, const QString& message, bool busy) {
     const QString detail = db.lastError();
+    busy = busy || db.lastFailureWasBusy();
     db.rollback();
     db.close();
     qWarning("archive save failed at step %d: %s", static_cast<int>(s), qPrintable(detail));
-    plat::showMessage(message);
+    plat::showMessage(busy ? save_msg::kBusy : message);
     return SaveOutcome::Failed;
 }
 
@@ -164,7 +194,9 @@ SaveOutcome ArchiveSave::SaveToArchive() {
 
     plat::Db db(dataSource_);
     step(SaveStep::Connect, db);
-    if (!db.open() || !db.begin()) return fail(db, SaveStep::Connect, save_msg::kLookup);
+    if (!db.open() || !db.beginWrite()) return fail(db, SaveStep::Connect, save_msg::kLookup);
+    bool busy = false;
+    if (!takeSaveTurn(db, lockWaitMs, &busy)) return fail(db, SaveStep::Connect, save_msg::kLookup, busy);
 
     // 2. Is the patient already stored?
     step(SaveStep::Lookup, db);

@@ -6,7 +6,8 @@
 // The whole save is one transaction: a failure at any step rolls everything back and shows that
 // step's message, so no orphaned or half-linked rows are left. Each new key is read from its own
 // insert, so another workstation saving into a shared archive at the same moment cannot hand us
-// its key.
+// its key. Saves into one archive take turns from the patient lookup to the commit, so two
+// workstations saving the same new patient at once store it once.
 #include "common/ExamState.h"
 #include "common/PatientRecord.h"
 #include "archive/ResultText.h"
@@ -55,7 +56,15 @@ inline const QString kInsertPatient = QStringLiteral("Не удалось отк
 inline const QString kPatientKey = QStringLiteral("Ошибка отрытия базы Record");
 inline const QString kInsertRecord = QStringLiteral("Не удалось открыть базу записей All");
 inline const QString kCommit = QStringLiteral("Ошибка записи в базу");
+// Another workstation's save held the archive beyond the wait.
+inline const QString kBusy = QStringLiteral(
+    "Архив занят: в него сохраняет другое рабочее место. Исследование пока не сохранено, в архиве ничего не "
+    "изменилось; через несколько секунд нажмите «Сохранить» ещё раз");
 }  // namespace save_msg
+
+// How long a save waits for another workstation's save on PostgreSQL; on SQLite the data
+// source's Timeout sets the wait (the installer writes the same 10 seconds).
+inline constexpr int kArchiveLockWaitMs = 10000;
 
 struct ArchiveSaveBindings {
     ExamState& state;
@@ -92,6 +101,7 @@ public:
     // Seams for tests and benchmarks.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<void(SaveStep, plat::Db&)> beforeStep;
+    int lockWaitMs = kArchiveLockWaitMs;
     const QString& dataSource() const { return dataSource_; }
     void setDataSource(const QString& s) { dataSource_ = s; }
 
@@ -103,7 +113,7 @@ public:
     const Keys& lastKeys() const { return lastKeys_; }
 
 private:
-    SaveOutcome fail(plat::Db& db, SaveStep step, const QString& message);
+    SaveOutcome fail(plat::Db& db, SaveStep step, const QString& message, bool busy = false);
     std::optional<qint64> writeEyeRow(plat::Db& db, uint8_t eye, const PatientBoxTexts& box, bool* keyFailed);
     QString methodCaption(uint8_t eye) const;
     void step(SaveStep s, plat::Db& db);
@@ -131,7 +141,13 @@ bool readEyeRow(plat::Db& db, uint8_t eye, qint64 key, StoredEyeRow& row, QStrin
 // none, or with *failed set when the lookup could not run.
 std::optional<qint64> findExistingPatient(plat::Db& db, const PatientRecord& patient, bool* failed);
 
-// A text as it goes into a column: cut to the column, a single blank for an empty one.
+// Takes the save's turn in the archive on PostgreSQL: a lock of the transaction, waited for up to
+// waitMs. False with *busy set when another save kept it, with *busy clear when the database
+// failed. Nothing to take on SQLite, whose write transaction is the turn.
+bool takeSaveTurn(plat::Db& db, int waitMs, bool* busy);
+
+// A text as it goes into a column: cut to the column's width in characters (as the database
+// counts them), a single blank for an empty one.
 QString columnText(const QString& s, int width);
 
 // A surname, first name or patronymic as the lookup and the save take it: without blanks, other

@@ -82,7 +82,7 @@ void Db::close() {
     {
         QSqlDatabase db = QSqlDatabase::database(connName_, false);
         if (db.isOpen()) {
-            if (inTransaction_) db.rollback();
+            if (inTransaction_) endTransaction(false);
             db.close();
         }
     }
@@ -95,29 +95,67 @@ bool Db::isOpen() const {
 }
 
 bool Db::begin() {
+    busy_ = false;
     if (!isOpen()) {
         lastError_ = QStringLiteral("the database is not open");
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(connName_, false);
     if (!db.transaction()) {
-        lastError_ = errorText(db.lastError());
+        setError(db.lastError());
         return false;
     }
     inTransaction_ = true;
+    explicitTransaction_ = false;
     return true;
 }
 
+bool Db::beginWrite() {
+    if (engine_ != DbEngine::Sqlite) return begin();
+    busy_ = false;
+    if (!isOpen()) {
+        lastError_ = QStringLiteral("the database is not open");
+        return false;
+    }
+    // The driver's own transactions begin deferred: this one is begun by statement, with the
+    // driver left in autocommit.
+    QSqlQuery q(QSqlDatabase::database(connName_, false));
+    if (!q.exec(QStringLiteral("begin immediate"))) {
+        setError(q.lastError());
+        return false;
+    }
+    inTransaction_ = true;
+    explicitTransaction_ = true;
+    return true;
+}
+
+bool Db::endTransaction(bool commit) {
+    QSqlDatabase db = QSqlDatabase::database(connName_, false);
+    if (!explicitTransaction_) {
+        if (commit ? db.commit() : db.rollback()) return true;
+        setError(db.lastError());
+        return false;
+    }
+    QSqlQuery q(db);
+    if (q.exec(commit ? QStringLiteral("commit") : QStringLiteral("rollback"))) return true;
+    setError(q.lastError());
+    return false;
+}
+
 bool Db::commit() {
+    busy_ = false;
     if (!inTransaction_ || !isOpen()) {
         lastError_ = QStringLiteral("no transaction is open");
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::database(connName_, false);
-    const bool ok = db.commit();
+    const bool ok = endTransaction(true);
     if (!ok) {
-        lastError_ = errorText(db.lastError());
-        db.rollback();
+        // A commit SQLite refused leaves the transaction open.
+        const QString error = lastError_;
+        const bool busy = busy_;
+        endTransaction(false);
+        lastError_ = error;
+        busy_ = busy;
     }
     inTransaction_ = false;
     return ok;
@@ -127,12 +165,16 @@ bool Db::rollback() {
     if (!inTransaction_) return true;
     inTransaction_ = false;
     if (!isOpen()) return false;
-    QSqlDatabase db = QSqlDatabase::database(connName_, false);
-    if (!db.rollback()) {
-        lastError_ = errorText(db.lastError());
-        return false;
-    }
-    return true;
+    return endTransaction(false);
+}
+
+void Db::setError(const QSqlError& e) {
+    lastError_ = errorText(e);
+    // SQLITE_BUSY (5) and SQLITE_LOCKED (6): another connection holds the lock.
+    const QString code = e.nativeErrorCode().trimmed();
+    busy_ = engine_ == DbEngine::Sqlite &&
+            (code == u"5" || code == u"6" || lastError_.contains(QLatin1String("database is locked")) ||
+             lastError_.contains(QLatin1String("database table is locked")));
 }
 
 bool Db::exec(const QString& sql) {
@@ -200,8 +242,13 @@ DbQuery::DbQuery(Db& db) : db_(db) {
 DbQuery::~DbQuery() = default;
 
 void DbQuery::fail() {
-    lastError_ = q_ ? errorText(q_->lastError()) : QStringLiteral("the database is not open");
-    db_.lastError_ = lastError_;
+    if (q_) {
+        db_.setError(q_->lastError());
+        lastError_ = db_.lastError_;
+    } else {
+        lastError_ = db_.lastError_ = QStringLiteral("the database is not open");
+        db_.busy_ = false;
+    }
 }
 
 bool DbQuery::prepare(const QString& sql) {

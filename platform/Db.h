@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace plat {
@@ -37,6 +38,11 @@ public:
 
     // One transaction at a time; rollback() is safe to call when none is open or the link is gone.
     bool begin();
+    // A transaction that reads and then writes. On SQLite it takes the write lock at once, waiting
+    // for another connection's as long as the data source's Timeout allows: one that took the
+    // lock only at its first write would fail at once when another connection wrote meanwhile.
+    // Elsewhere the same as begin().
+    bool beginWrite();
     bool commit();
     bool rollback();
     bool inTransaction() const { return inTransaction_; }
@@ -51,6 +57,9 @@ public:
 
     // After a failed insertReturningKey: true when the row went in but its key could not be read.
     bool lastFailureWasKey() const { return keyFailure_; }
+    // After a failure: another connection held the database longer than the wait (SQLite's
+    // "database is locked").
+    bool lastFailureWasBusy() const { return busy_; }
 
     QString lastError() const { return lastError_; }
     void setLastError(const QString& e) { lastError_ = e; }
@@ -58,12 +67,16 @@ public:
 
 private:
     friend class DbQuery;
+    bool endTransaction(bool commit);
+    void setError(const QSqlError& e);
     QString dataSource_;
     QString connName_;
     QString lastError_;
     DbEngine engine_ = DbEngine::Unknown;
     bool inTransaction_ = false;
+    bool explicitTransaction_ = false;  // begun and ended by statements, not by the driver
     bool keyFailure_ = false;
+    bool busy_ = false;
 };
 
 // One statement on a Db, forward-only.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,34 @@ void shareFile(const QString& path, gid_t group, bool create) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return;
     if (::fchown(fd, uid_t(-1), group) != 0 || ::fchmod(fd, 0664) != 0)
         fail(QStringLiteral("Не удаётся передать группе файл"), path, errno, Access::Write);
+}
+
+// SQLite's quick_check of the file, read only. A file SQLite finds malformed fails; one it cannot
+// judge now (locked by a workstation, unreadable, or with a journal of an unfinished save that
+// the workstation rolls back when it opens the archive) passes, so it is kept untouched.
+bool passesQuickCheck(const QString& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(native(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    bool healthy = true;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(st);
+            // One row "ok" when nothing is wrong, a row for each fault otherwise.
+            if (rc == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                healthy = text && std::strcmp(text, "ok") == 0 && sqlite3_step(st) == SQLITE_DONE;
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) healthy = false;
+    sqlite3_close(db);
+    return healthy;
 }
 
 bool isWrittenName(const QString& name) {
@@ -293,7 +322,9 @@ bool isArchiveFile(const QString& path) {
     const unsigned raw = unsigned(header[16]) << 8 | header[17];
     const qint64 page = raw == 1 ? 65536 : raw;
     if (page < 512 || (page & (page - 1)) != 0) return false;
-    return st.st_size % page == 0;
+    if (st.st_size % page != 0) return false;
+    // Whole pages may still be missing or broken: SQLite's own check reads every page.
+    return passesQuickCheck(path);
 }
 
 QString moveAside(const QString& file, const QString& recovery) {

@@ -107,8 +107,9 @@ bool copyFolder(const QString& sourceDir, const QString& targetDir, const CopyPr
 // Writes `bytes` as `path` through a temporary file beside it.
 void writeFileReplacing(const QString& path, const QByteArray& bytes, mode_t mode = 0644, Owner owner = {});
 
-// True when `path` holds an SQLite database (header, page size and whole pages); false for an
-// empty file or anything else. A file that cannot be read counts as one: it is not touched.
+// True when `path` holds an SQLite database that SQLite's own check finds whole; false for an
+// empty file, a malformed database or anything else. A file that cannot be judged now (unreadable,
+// locked, or with the journal of an unfinished save) counts as one: it is not touched.
 bool isArchiveFile(const QString& path);
 // Moves `file` and its journal files into `recovery` under a name with the time; the new path.
 QString moveAside(const QString& file, const QString& recovery);

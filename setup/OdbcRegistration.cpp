@@ -21,7 +21,7 @@ QString installerError() {
         if (SQLInstallerError(i, &code, text, sizeof text, &len) != SQL_SUCCESS) break;
         parts << QString::fromLocal8Bit(text);
     }
-    return parts.isEmpty() ? QStringLiteral("unknown installer error") : parts.join(QStringLiteral("; "));
+    return parts.isEmpty() ? QStringLiteral("библиотека ODBC причину не сообщила") : parts.join(QStringLiteral("; "));
 }
 
 bool driverInstalled(const QByteArray& driver) {
@@ -33,18 +33,20 @@ bool driverInstalled(const QByteArray& driver) {
     return false;
 }
 
+// unixODBC's system folder: ODBCSYSINI, else the distribution's /etc.
+QString systemFolder() {
+    return qEnvironmentVariableIsSet("ODBCSYSINI") ? qEnvironmentVariable("ODBCSYSINI") : QStringLiteral("/etc");
+}
+
+QString iniFile(bool system) {
+    if (system) return systemFolder() + QStringLiteral("/odbc.ini");
+    if (qEnvironmentVariableIsSet("ODBCINI")) return qEnvironmentVariable("ODBCINI");
+    return QDir::homePath() + QStringLiteral("/.odbc.ini");
+}
+
 // The file SQLWritePrivateProfileString writes "odbc.ini" into must exist beforehand.
 bool ensureIniFile(bool system, QString* detail) {
-    QString path;
-    if (system) {
-        // unixODBC's system folder: ODBCSYSINI, else the distribution's /etc.
-        const QString dir = qEnvironmentVariableIsSet("ODBCSYSINI") ? qEnvironmentVariable("ODBCSYSINI") : QStringLiteral("/etc");
-        path = dir + QStringLiteral("/odbc.ini");
-    } else if (qEnvironmentVariableIsSet("ODBCINI")) {
-        path = qEnvironmentVariable("ODBCINI");
-    } else {
-        path = QDir::homePath() + QStringLiteral("/.odbc.ini");
-    }
+    const QString path = iniFile(system);
     if (QFileInfo::exists(path)) return true;
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) {
@@ -52,7 +54,7 @@ bool ensureIniFile(bool system, QString* detail) {
         if (system) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         return true;
     }
-    if (detail) *detail = QStringLiteral("%1: %2").arg(path, f.errorString());
+    if (detail) *detail = QStringLiteral("Не удаётся создать файл «%1»: %2").arg(path, f.errorString());
     return false;
 }
 
@@ -67,7 +69,11 @@ struct ConfigMode {
 bool registerDataSource(const QString& name, const QString& driver, const QString& databaseFile, QString* detail) {
     const QByteArray n = name.toUtf8(), d = driver.toUtf8(), db = QFile::encodeName(databaseFile);
     if (!driverInstalled(d)) {
-        if (detail) *detail = QStringLiteral("the ODBC driver \"%1\" is not installed").arg(driver);
+        if (detail) {
+            *detail = QStringLiteral("Драйвер ODBC «%1» не зарегистрирован в «%2»").arg(driver, systemFolder() + QStringLiteral("/odbcinst.ini"));
+            // Debian's package registers the driver under this name when it is installed.
+            if (driver == kDataSourceDriver) *detail += QStringLiteral("; его устанавливает пакет Debian libsqliteodbc");
+        }
         return false;
     }
     const bool system = ::geteuid() == 0;
@@ -79,19 +85,27 @@ bool registerDataSource(const QString& name, const QString& driver, const QStrin
         !SQLWritePrivateProfileString(n.constData(), "Database", db.constData(), "odbc.ini") ||
         !SQLWritePrivateProfileString(n.constData(), "Timeout", "10000", "odbc.ini") ||
         !SQLWritePrivateProfileString(n.constData(), "SyncPragma", "FULL", "odbc.ini")) {
-        if (detail) *detail = installerError();
+        if (detail) *detail = QStringLiteral("Не удаётся записать источник данных в «%1»: %2").arg(iniFile(system), installerError());
         return false;
     }
     return true;
 }
 
-QString existingDriver(const QString& name) {
+namespace {
+
+QByteArray existingValue(const QString& name, const char* key) {
     ConfigMode mode(::geteuid() == 0 ? ODBC_SYSTEM_DSN : ODBC_BOTH_DSN);
     char value[1024] = {};
     const QByteArray n = name.toUtf8();
-    SQLGetPrivateProfileString(n.constData(), "Driver", "", value, sizeof value, "odbc.ini");
-    return QString::fromUtf8(value).trimmed();
+    SQLGetPrivateProfileString(n.constData(), key, "", value, sizeof value, "odbc.ini");
+    return QByteArray(value).trimmed();
 }
+
+}  // namespace
+
+QString existingDriver(const QString& name) { return QString::fromUtf8(existingValue(name, "Driver")); }
+
+QString existingDatabase(const QString& name) { return QFile::decodeName(existingValue(name, "Database")); }
 
 bool isInstallersDriver(const QString& driver) {
     return driver.compare(kDataSourceDriver, Qt::CaseInsensitive) == 0 || QFileInfo(driver).fileName().startsWith(QLatin1String("libsqlite3odbc"));

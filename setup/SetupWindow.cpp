@@ -3,43 +3,142 @@
 #include "setup/OdbcRegistration.h"
 #include "setup/SetupMessages.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <qdrawutil.h>
+#include <QProxyStyle>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
+#include <QTimer>
 
 #include <QtMath>
 
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 namespace lv::setup {
 
+namespace {
+
+// The window library's group frame: its line at the middle of the caption, the caption over it,
+// so a one-row group of 33 pixels still has room for its buttons below the caption.
+class GroupFrameStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc, const QWidget* w) const override {
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+        if (cc != CC_GroupBox || !box) return QProxyStyle::subControlRect(cc, opt, sc, w);
+        const QRect r = box->rect;
+        const int caption = box->text.isEmpty() ? 0 : box->fontMetrics.height();
+        switch (sc) {
+        case SC_GroupBoxFrame:
+            return r.adjusted(0, caption / 2, 0, 0);
+        case SC_GroupBoxLabel:
+            return caption ? QRect(r.left() + 8, r.top(), box->fontMetrics.horizontalAdvance(box->text) + 2, caption) : QRect();
+        case SC_GroupBoxContents:
+            return r.adjusted(kLine, caption ? caption : kLine, -kLine, -kLine);
+        default:
+            return QRect();
+        }
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p, const QWidget* w) const override {
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+        if (cc != CC_GroupBox || !box) return QProxyStyle::drawComplexControl(cc, opt, p, w);
+        const QRect label = subControlRect(cc, opt, SC_GroupBoxLabel, w);
+        p->save();
+        QRegion around(box->rect);
+        if (!label.isEmpty()) around -= label;
+        p->setClipRegion(around);
+        // Etched, drawn here: a style's own group frame may keep below the caption.
+        qDrawShadeRect(p, subControlRect(cc, opt, SC_GroupBoxFrame, w), box->palette, true, 1, 0);
+        p->restore();
+        if (!label.isEmpty())
+            proxy()->drawItemText(p, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, box->palette,
+                                  box->state & State_Enabled, box->text, QPalette::WindowText);
+    }
+
+private:
+    static constexpr int kLine = 2;
+};
+
+}  // namespace
+
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(caption, parent), columns_(columns) {
+    auto* frameStyle = new GroupFrameStyle;
+    frameStyle->setParent(this);
+    setStyle(frameStyle);
     for (int i = 0; i < items.size(); ++i) buttons_.addButton(new QRadioButton(items[i], this), i);
     connect(&buttons_, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* e) {
     QGroupBox::resizeEvent(e);
-    // Items fill the columns one after the other, as the window library's radio group does.
+    // Items fill the columns one after the other, as the window library's radio group does; a
+    // column is as wide as its longest item needs, and the room left is shared out evenly.
     const auto list = buttons_.buttons();
     const int n = static_cast<int>(list.size());
+    if (n == 0) return;
     const int rows = (n + columns_ - 1) / columns_;
-    const int top = title().isEmpty() ? 2 : fontMetrics().height();
-    const int colWidth = (width() - 8) / columns_;
-    const int rowHeight = qMax(1, (height() - top - 2) / qMax(1, rows));
-    for (int i = 0; i < n; ++i)
-        buttons_.button(i)->setGeometry(4 + (i / rows) * colWidth, top + (i % rows) * rowHeight, colWidth, rowHeight);
+    QStyleOptionGroupBox o;
+    initStyleOption(&o);
+    const QRect inside = style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxContents, this);
+    const int room = width() - 8;
+    std::vector<int> widths(columns_, 0);
+    for (int i = 0; i < n; ++i) {
+        QAbstractButton* b = buttons_.button(i);
+        const int need = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+                         b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b) +
+                         b->fontMetrics().horizontalAdvance(b->text());
+        widths[i / rows] = qMax(widths[i / rows], need);
+    }
+    const int needed = std::accumulate(widths.begin(), widths.end(), 0);
+    for (int& w : widths) w = needed <= room ? w + (room - needed) / columns_ : room / columns_;
+    const int rowHeight = qMax(1, inside.height() / rows);
+    int left = 4;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && i % rows == 0) left += widths[i / rows - 1];
+        buttons_.button(i)->setGeometry(left, inside.top() + (i % rows) * rowHeight, widths[i / rows], rowHeight);
+    }
 }
 
 void RadioGroup::setItemIndex(int i) {
     if (auto* b = buttons_.button(i)) b->setChecked(true);
 }
 
+QString portRefusedMessage(const QString& input, const QString& kept) {
+    return QStringLiteral("Номер порта — одна цифра от 0 до 9: «%1» не принят, в поле осталось «%2»").arg(input, kept);
+}
+
+QString portMissingMessage() { return QStringLiteral("Укажите номер порта: одну цифру от 0 до 9"); }
+
+bool PortField::holdsDigit() const {
+    const QString t = text();
+    return t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
+}
+
+QValidator::State PortField::validate(QString& input, int&) const {
+    if (input.isEmpty()) return QValidator::Intermediate;
+    if (input.size() == 1 && input[0] >= QLatin1Char('0') && input[0] <= QLatin1Char('9')) return QValidator::Acceptable;
+    // Told once the field has put its digit back.
+    const QString text = portRefusedMessage(input, textFromValue(value()));
+    QTimer::singleShot(0, this, [text] { showMessage(text, QStringLiteral("Внимание")); });
+    return QValidator::Invalid;
+}
+
 namespace {
+
+// The same file, also when reached through a link; a path that is not there is compared as written.
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
 
 // Decoration: the perimeter's field rings and meridians.
 QPixmap fieldPicture() {
@@ -95,8 +194,9 @@ TForm1::TForm1(SetupOptions options, QWidget* parent)
     CheckBox3->setGeometry(221, 40, 137, 17);
     for (auto* c : {CheckBox1, CheckBox2, CheckBox3}) {
         c->setEnabled(false);
-        // Wide enough for the captions in this font.
-        c->resize(190, 17);
+        // Wide enough for the captions in this font, and no taller than their line, so the last
+        // one's caption stays above the title of "Тип лорвейна".
+        c->resize(190, 15);
     }
 
     RadioGroup2 = new RadioGroup(QStringLiteral("Тип лорвейна"), {QStringLiteral("Полный"), QStringLiteral("Сокращённый")}, 2, this);
@@ -112,7 +212,7 @@ TForm1::TForm1(SetupOptions options, QWidget* parent)
                                  3, Panel2);
     RadioGroup1->setGeometry(0, 1, 187, 48);
     RadioGroup1->setItemIndex(0);
-    CSpinEdit1 = new QSpinBox(Panel2);
+    CSpinEdit1 = new PortField(Panel2);
     CSpinEdit1->setGeometry(8, 49, 169, 24);
     // One digit is all the port file holds.
     CSpinEdit1->setRange(0, 9);
@@ -131,6 +231,8 @@ TForm1::TForm1(SetupOptions options, QWidget* parent)
     for (auto* b : {SpeedButton1, SpeedButton2}) {
         b->setFlat(true);
         b->setAutoDefault(false);
+        // Speed buttons take no focus: the port field keeps what is typed in it until the start.
+        b->setFocusPolicy(Qt::NoFocus);
     }
     // Below the client area: the operator does not see it.
     Label1 = new QLabel(this);
@@ -145,6 +247,10 @@ TForm1::TForm1(SetupOptions options, QWidget* parent)
 void TForm1::SpeedButton1Click() {
     if (Started) {
         SpeedButton1->setText(QStringLiteral("Пуск"));
+        return;
+    }
+    if (RadioGroup1->itemIndex() == 4 && !CSpinEdit1->holdsDigit()) {
+        showMessage(portMissingMessage(), QStringLiteral("Внимание"));
         return;
     }
     Started = true;
@@ -254,8 +360,18 @@ void TForm1::CreateDataSource() {
                     QStringLiteral("Установка"));
         return;
     }
-    if (!registerDataSource(kDataSourceName, kDataSourceDriver, folders_.databaseFile()))
-        showMessage(QStringLiteral("Произошла ошибка во время создания DSN"), QStringLiteral("Ошибка"));
+    // An earlier install elsewhere: its program follows the data source to this archive.
+    const QString before = driver.isEmpty() ? QString() : existingDatabase(kDataSourceName);
+    QString cause;
+    if (!registerDataSource(kDataSourceName, kDataSourceDriver, folders_.databaseFile(), &cause)) {
+        showMessage(QStringLiteral("Произошла ошибка во время создания DSN\n%1").arg(cause), QStringLiteral("Ошибка"));
+        return;
+    }
+    if (!before.isEmpty() && !sameFile(before, folders_.databaseFile()))
+        showMessage(QStringLiteral("Источник данных «%1» теперь указывает на архив «%2», его открывает и программа прежней "
+                                   "установки; архив «%3» больше не используется")
+                        .arg(kDataSourceName, folders_.databaseFile(), before),
+                    QStringLiteral("Установка"));
 }
 
 bool TForm1::WritePortAndShortcut(const Sharing& sharing) {

@@ -35,6 +35,24 @@ private:
     int columns_;
 };
 
+// The port number: one digit, all the port file holds. A key or paste that would make anything
+// else is refused with a message, and the digit in the field stays.
+class PortField : public QSpinBox {
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+    // True when the field shows a digit, not an emptied text.
+    bool holdsDigit() const;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+};
+
+// What the port field says when it refuses `input`, keeping `kept`.
+QString portRefusedMessage(const QString& input, const QString& kept);
+// What the start button says when the port field is left empty.
+QString portMissingMessage();
+
 struct SetupOptions {
     QString sourceRoot;     // the distribution folder with "Work" and "Data"
     QString programFolder;  // where the program is installed
@@ -56,7 +74,7 @@ public:
     RadioGroup* RadioGroup2;
     QFrame* Panel2;
     RadioGroup* RadioGroup1;
-    QSpinBox* CSpinEdit1;
+    PortField* CSpinEdit1;
     QProgressBar* ProgressBar1;
     QPushButton* SpeedButton1;
     QPushButton* SpeedButton2;

@@ -178,9 +178,6 @@ void TFormMain::buildControls() {
     Dopolnenie1 = labelledEdit(PanelPerson, QStringLiteral("Номер карты"), 170, "Dopolnenie1");
     DopolnenieOD = labelledEdit(PanelPerson, QStringLiteral("Заключение OD"), 196, "DopolnenieOD");
     DopolnenieOS = labelledEdit(PanelPerson, QStringLiteral("Заключение OS"), 222, "DopolnenieOS");
-    // An edit takes no more than its archive column keeps, so nothing typed is cut at the save.
-    for (QLineEdit* e : {Family, Name, Parent, Dopolnenie1}) e->setMaxLength(kTextWidth);
-    for (QLineEdit* e : {DopolnenieOD, DopolnenieOS}) e->setMaxLength(kConclusionWidth);
     for (QWidget* child : PanelPerson->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setFont(personFont_);
 
     PanelRegim = new QGroupBox(QStringLiteral("Режимы"), this);

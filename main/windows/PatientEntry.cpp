@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
+#include <QValidator>
 
 #include "archive/ArchiveSave.h"
+#include "archive/ArchiveSchema.h"
 #include "platform/Dialogs.h"
 
 namespace lv {
@@ -27,7 +30,36 @@ bool parseYear(const QString& text, int32_t* year) {
 
 QString columnText(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
+// An edit takes no more than its archive column keeps: a change that would make the text longer
+// (a paste, a drop, a key at the limit) is refused whole, with a message naming the limit, so
+// nothing is cut without a word and what was there stays.
+class ColumnLimit : public QValidator {
+public:
+    ColumnLimit(QString field, int width, QObject* parent) : QValidator(parent), field_(std::move(field)), width_(width) {}
+
+    State validate(QString& input, int&) const override {
+        // Counted as the database counts: a letter outside the basic plane is one character.
+        const qsizetype length = input.toUcs4().size();
+        if (length <= width_) return Acceptable;
+        // Told once the edit has put its text back.
+        const QString text = limitMessage(field_, width_, length);
+        QTimer::singleShot(0, this, [text] { plat::showMessage(text); });
+        return Invalid;
+    }
+
+private:
+    QString field_;
+    int width_;
+};
+
 }  // namespace
+
+QString limitMessage(const QString& field, int width, qsizetype length) {
+    return QStringLiteral("Поле «%1» вмещает не более %2 знаков, а текст в нём был бы длиной %3: изменение не внесено")
+        .arg(field)
+        .arg(width)
+        .arg(length);
+}
 
 QString trimSurname(const QString& text) {
     return trimName(text);
@@ -45,6 +77,12 @@ PatientEntry::PatientEntry(const PatientWidgets& widgets, Records& records, Pati
     edit(w_.Dopolnenie1, [this] { Dopolnenie1Change(); });
     edit(w_.DopolnenieOD, [this] { DopolnenieODChange(); });
     edit(w_.DopolnenieOS, [this] { DopolnenieOSChange(); });
+    const struct { QLineEdit* e; const char* field; int width; } limits[] = {
+        {w_.Family, "Фамилия", kTextWidth},           {w_.Name, "Имя", kTextWidth},
+        {w_.Parent, "Отчество", kTextWidth},          {w_.Dopolnenie1, "Номер карты", kTextWidth},
+        {w_.DopolnenieOD, "Заключение OD", kConclusionWidth}, {w_.DopolnenieOS, "Заключение OS", kConclusionWidth}};
+    for (const auto& l : limits)
+        if (l.e) l.e->setValidator(new ColumnLimit(QString::fromUtf8(l.field), l.width, l.e));
     if (w_.CheckBox1)
         connections_.push_back(QObject::connect(w_.CheckBox1, &QCheckBox::toggled, w_.CheckBox1, [this] { CheckBox1Click(); }));
     if (w_.CheckBox2)

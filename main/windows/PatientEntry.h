@@ -75,4 +75,7 @@ private:
 // The surname as stored: without leading and trailing blanks and control characters.
 QString trimSurname(const QString& text);
 
+// What an edit of the group says when a change would make its text longer than the archive keeps.
+QString limitMessage(const QString& field, int width, qsizetype length);
+
 }  // namespace lv

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace lv;
@@ -75,6 +77,24 @@ protected:
         EXPECT_TRUE(readEyeRow(archive->admin(), eye, key, row, &error)) << error.toStdString();
         EXPECT_TRUE(row.found);
         return row;
+    }
+
+    // Runs archive_save_worker (built beside this test) once for each argument list, all at once.
+    void runWorkers(const std::vector<QStringList>& workers) {
+        const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/archive_save_worker");
+        std::vector<std::unique_ptr<QProcess>> procs;
+        for (const QStringList& args : workers) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(worker, QStringList{archive->dataSource()} + args);
+            ASSERT_TRUE(p->waitForStarted(10000));
+            procs.push_back(std::move(p));
+        }
+        for (auto& p : procs) {
+            // The bound only ends a broken run.
+            ASSERT_TRUE(p->waitForFinished(300000));
+            EXPECT_EQ(p->exitCode(), 0);
+        }
     }
 
     std::unique_ptr<TestArchive> archive;
@@ -455,23 +475,12 @@ TEST_P(ArchiveSaveTest, FailureAtEachStepLeavesTheArchiveUnchanged) {
     EXPECT_EQ(records().size(), 2u);
 }
 
+// Workstations saving into one archive at once, each its own process with its own connection.
 TEST_P(ArchiveSaveTest, TwoWorkstationsSavingAtOnceLinkTheirOwnRows) {
-    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "a shared archive is PostgreSQL";
-    // The worker is built beside this test.
-    const QString worker = QCoreApplication::applicationDirPath() + QStringLiteral("/archive_save_worker");
     const int saves = 100;
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (const char* tag : {"A", "B", "C"}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(worker, {archive->dataSource(), QString::fromLatin1(tag), QString::number(saves)});
-        ASSERT_TRUE(p->waitForStarted(10000));
-        procs.push_back(std::move(p));
-    }
-    for (auto& p : procs) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0);
-    }
+    std::vector<QStringList> workers;
+    for (const char* tag : {"A", "B", "C"}) workers.push_back({QString::fromLatin1(tag), QString::number(saves)});
+    runWorkers(workers);
     // Every record: patient, right eye and left eye carry the same save's tag.
     plat::DbQuery q(archive->admin());
     ASSERT_TRUE(q.exec(QStringLiteral(
@@ -495,6 +504,78 @@ TEST_P(ArchiveSaveTest, TwoWorkstationsSavingAtOnceLinkTheirOwnRows) {
     EXPECT_EQ(archive->count(QStringLiteral("LorvaneRecord")), 3 * saves);
     EXPECT_EQ(archive->count(QStringLiteral("LorvaneDataOD")), 3 * saves);
     EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), 3 * 5);
+}
+
+// Two workstations saving the same new patient at the same moment, round after round: one patient
+// row each round, and every examination stored and linked to it.
+TEST_P(ArchiveSaveTest, TwoWorkstationsSavingTheSameNewPatientStoreItOnce) {
+    const int rounds = 10;
+    QTemporaryDir meeting;
+    std::vector<QStringList> workers;
+    for (const char* tag : {"A", "B"})
+        workers.push_back({QString::fromLatin1(tag), QString::number(rounds), meeting.path(), QStringLiteral("2")});
+    runWorkers(workers);
+
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), rounds);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneRecord")), 2 * rounds);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneDataOD")), 2 * rounds);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneDataOS")), 2 * rounds);
+    for (int i = 0; i < rounds; ++i) {
+        SCOPED_TRACE(i);
+        plat::DbQuery n(archive->admin());
+        ASSERT_TRUE(n.exec(QStringLiteral("select LORVANENAM from LorvaneName where FIRSTNAME=?"), {QStringLiteral("N%1").arg(i)}));
+        ASSERT_TRUE(n.next());
+        const qint64 id = n.integer(QStringLiteral("LORVANENAM"));
+        EXPECT_FALSE(n.next()) << "a second patient row";
+        // Each workstation's examination of the round, linked to that one patient.
+        plat::DbQuery q(archive->admin());
+        ASSERT_TRUE(q.exec(QStringLiteral("select d.COMMENTOD, s.COMMENTOS from LorvaneRecord r "
+                                          "join LorvaneDataOD d on d.RECORDOD=r.RECORDOD "
+                                          "join LorvaneDataOS s on s.RECORDOS=r.RECORDOS "
+                                          "where r.LORVANENAM=? order by d.COMMENTOD"),
+                           {id}));
+        for (const char* tag : {"A", "B"}) {
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.text(QStringLiteral("COMMENTOD")), QStringLiteral("%1-%2-OD").arg(QLatin1String(tag)).arg(i));
+            EXPECT_EQ(q.text(QStringLiteral("COMMENTOS")), QStringLiteral("%1-%2-OS").arg(QLatin1String(tag)).arg(i));
+        }
+        EXPECT_FALSE(q.next());
+    }
+}
+
+// A save that finds the archive held by another workstation's save waits for it; only when it is
+// still held past the wait does the save say so, as busy, and write nothing. Pressed again after
+// the other save, it finds the patient that save stored.
+TEST_P(ArchiveSaveTest, ASaveKeptWaitingPastTheWaitSaysTheArchiveIsBusy) {
+    const int waitMs = 500;
+    auto first = makeSave();
+    ExamFixture second;
+    second.fill(2);
+    second.boxes.conclusionOD = QStringLiteral("второе");
+    QString source = archive->dataSource();
+    if (GetParam() == Engine::Sqlite) source.replace(QStringLiteral("Timeout=10000"), QStringLiteral("Timeout=%1").arg(waitMs));
+    ArchiveSave other(second.bindings(), source);
+    other.lockWaitMs = waitMs;
+    qint64 waited = 0;
+    first->beforeStep = [&](SaveStep s, plat::Db&) {
+        if (s != SaveStep::InsertPatient) return;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(other.SaveToArchive(), SaveOutcome::Failed);
+        waited = t.elapsed();
+    };
+    ASSERT_EQ(first->SaveToArchive(), SaveOutcome::Saved);
+    EXPECT_EQ(messages.texts(), QStringList{save_msg::kBusy});
+    EXPECT_GE(waited, waitMs - 50);
+    EXPECT_EQ(records().size(), 1u) << "the kept save wrote nothing";
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneDataOD")), 1);
+
+    messages.shown.clear();
+    ASSERT_EQ(other.SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+    EXPECT_FALSE(other.lastKeys().newPatient);
+    EXPECT_EQ(other.lastKeys().patient, first->lastKeys().patient);
+    EXPECT_EQ(archive->count(QStringLiteral("LorvaneName")), 1);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveSaveTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -21,6 +21,7 @@
 #include "archive/windows/PatientListModel.h"
 #include "common/Records.h"
 #include "main/windows/FormMain.h"
+#include "main/windows/PatientEntry.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
 #include "tests/support/archive_env.h"
@@ -312,25 +313,57 @@ TEST_P(PatientList, AReadFailingHalfWayIsReportedOnceAndNothingBreaks) {
     arc->hide();
 }
 
-// What the operator types into the patient group is what the archive keeps: the edits stop at
-// their columns' widths, conclusions are kept whole, names go without blanks at their ends.
+// What the operator types into the patient group is what the archive keeps: a key or a paste
+// that would make an edit longer than its column is refused with a message naming the column's
+// width, nothing is cut; conclusions are kept whole, names go without blanks at their ends.
 TEST_P(PatientList, PatientEditsTakeNoMoreThanTheArchiveKeeps) {
     TFormMain main;
     FormMain = &main;
     main.Save->setDataSource(db->dataSource());
-    typeInto(main.Family, QString(kTextWidth + 45, QChar(0x0429)));
+    auto paste = [](QLineEdit* e, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        e->setFocus();
+        QTest::keySequence(e, QKeySequence::Paste);
+        QCoreApplication::processEvents();
+    };
+    struct Case { QLineEdit* edit; const char* field; int width; QString kept; };
+    const QString surname = QString(kTextWidth - 1, QChar(0x0429));
+    const Case cases[] = {
+        {main.Family, "Фамилия", kTextWidth, surname},
+        {main.Dopolnenie1, "Номер карты", kTextWidth, QString(kTextWidth, QLatin1Char('7'))},
+        {main.DopolnenieOD, "Заключение OD", kConclusionWidth, QStringLiteral("Норма 😀 ") + QString(kConclusionWidth - 8, QChar(0x0436))},
+        {main.DopolnenieOS, "Заключение OS", kConclusionWidth, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString field = QString::fromUtf8(c.field);
+        paste(c.edit, c.kept);
+        msgs.shown.clear();
+        // A paste one character too long goes in not at all.
+        const int room = c.width - int(c.kept.toUcs4().size());
+        paste(c.edit, QString(room + 1, QLatin1Char('s')));
+        EXPECT_EQ(c.edit->text(), c.kept);
+        EXPECT_EQ(msgs.texts(), QStringList{limitMessage(field, c.width, c.width + 1)});
+        EXPECT_TRUE(msgs.texts().value(0).contains(QString::number(c.width)));
+        // What fits goes in; a key beyond the width is refused the same way.
+        msgs.shown.clear();
+        paste(c.edit, QString(room, QLatin1Char('s')));
+        typeInto(c.edit, QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.edit->text(), c.kept + QString(room, QLatin1Char('s')));
+        EXPECT_EQ(msgs.texts(), QStringList{limitMessage(field, c.width, c.width + 1)});
+    }
+    // The ordinary typing of the rest of the patient.
+    msgs.shown.clear();
+    main.Family->clear();
+    typeInto(main.Family, surname);
     typeInto(main.Name, QStringLiteral("Вера "));
     typeInto(main.Parent, QStringLiteral(" Петровна"));
     typeInto(main.Birthday, QStringLiteral("1960"));
-    typeInto(main.Dopolnenie1, QString(kTextWidth + 1, QLatin1Char('7')));
     QTest::mouseClick(main.CheckBox2, Qt::LeftButton, {}, QPoint(4, main.CheckBox2->height() / 2));
-    typeInto(main.DopolnenieOD, QStringLiteral("Норма 😀 ") + QString(kConclusionWidth, QChar(0x0436)));
-    QGuiApplication::clipboard()->setText(QString(kConclusionWidth + 500, QLatin1Char('s')));
-    main.DopolnenieOS->setFocus();
-    QTest::keySequence(main.DopolnenieOS, QKeySequence::Paste);
-    EXPECT_EQ(main.Family->text().size(), kTextWidth);
-    EXPECT_EQ(main.Dopolnenie1->text().size(), kTextWidth);
-    EXPECT_EQ(main.DopolnenieOD->text().size(), kConclusionWidth);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(msgs.texts(), QStringList{});
+    EXPECT_EQ(main.DopolnenieOD->text().toUcs4().size(), kConclusionWidth);
     EXPECT_TRUE(main.DopolnenieOD->text().startsWith(QStringLiteral("Норма 😀 ")));
     EXPECT_EQ(main.DopolnenieOS->text().size(), kConclusionWidth);
     EXPECT_EQ(records().LivePatient.conclusionOD, main.DopolnenieOD->text());

@@ -3,10 +3,14 @@
 #include "setup/OdbcRegistration.h"
 #include "setup/SetupMessages.h"
 #include "setup/SetupWindow.h"
+#include "tests/support/TextFit.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -21,6 +25,7 @@
 #include <odbcinst.h>
 
 #include <cstdlib>
+#include <functional>
 #include <grp.h>
 #include <optional>
 #include <sys/stat.h>
@@ -151,6 +156,11 @@ const QByteArray kLine2 = QByteArray::fromHex("cdeeece5f020efeef0f2e020e4ebff20f
 
 QByteArray portFile(char d1, char d2) { return kLine1 + d1 + "\r\n" + kLine2 + d2 + "\r\n"; }
 
+QString movedMessage(const QString& prog, const QString& left) {
+    return "Установка: Источник данных «Lorvane» теперь указывает на архив «" + prog +
+           "/Data/Lorvane.db», его открывает и программа прежней установки; архив «" + left + "» больше не используется";
+}
+
 }  // namespace
 
 TEST(PortFile, BytesForEachChoice) {
@@ -200,6 +210,84 @@ TEST_F(SetupTest, PortChoiceOfTheWindowAndBothFilesWritten) {
     EXPECT_EQ(readAll(prog + "/NumberComPort.cfg"), portFile('3', '3'));
     EXPECT_EQ(readAll(prog + "/NumberComPort.cpy"), portFile('3', '3'));
     EXPECT_EQ(QDir(prog).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// "Другой" takes one digit, as the port file holds one: anything else typed or pasted is refused
+// with a message and the digit stays; an emptied field does not start the install.
+TEST_F(SetupTest, ThePortFieldRefusesWhatThePortFileCannotHold) {
+    const QString dist = makeDistribution();
+    const QString prog = root + "/prog";
+    auto w = window(dist, prog);
+    click(w->RadioGroup1->item(4));
+    PortField* field = w->CSpinEdit1;
+    auto* edit = field->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    const QString r = "Внимание: ";
+    struct Case {
+        const char* what;
+        QString keys, pasted;
+        QString shown;
+        QStringList said;
+    };
+    for (const Case& c : {Case{"255 typed over the digit", "255", {}, "2",
+                               {r + portRefusedMessage("25", "2"), r + portRefusedMessage("25", "2")}},
+                          Case{"letters typed", "abc", {}, "1",
+                               {r + portRefusedMessage("a", "1"), r + portRefusedMessage("b", "1"), r + portRefusedMessage("c", "1")}},
+                          Case{"256 pasted", {}, "256", "1", {r + portRefusedMessage("256", "1")}},
+                          Case{"a digit typed", "7", {}, "7", {}}}) {
+        SCOPED_TRACE(c.what);
+        field->setValue(1);
+        settle();
+        messages.clear();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::keySequence(edit, QKeySequence::SelectAll);
+        if (!c.keys.isEmpty()) QTest::keyClicks(edit, c.keys);
+        if (!c.pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(c.pasted);
+            QTest::keySequence(edit, QKeySequence::Paste);
+        }
+        settle();
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_EQ(field->value(), c.shown.toInt());
+        EXPECT_EQ(messages.join("\n").toStdString(), c.said.join("\n").toStdString());
+    }
+
+    // Emptied, the field keeps no port: the start asks for one and nothing is installed.
+    messages.clear();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    click(w->SpeedButton1);
+    settle();
+    EXPECT_EQ(messages.join("\n").toStdString(), (r + portMissingMessage()).toStdString());
+    EXPECT_TRUE(exits.empty());
+    EXPECT_FALSE(w->CheckBox1->isChecked());
+    EXPECT_FALSE(QFileInfo::exists(prog));
+    // Given a digit, the same start installs with it.
+    messages.clear();
+    QTest::keyClicks(edit, "5");
+    click(w->SpeedButton1);
+    EXPECT_EQ(exits, std::vector<int>{1});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    EXPECT_EQ(readAll(prog + "/NumberComPort.cfg"), portFile('5', '5'));
+}
+
+// The window as the installer shows it: every caption has its room, and the radio buttons lie
+// clear of their groups' frames and titles. LORVANE_TEXTFIT_SHOTS=folder keeps a PNG of it.
+TEST_F(SetupTest, EveryCaptionOfTheWindowFits) {
+    auto w = window(root, root + "/prog");
+    click(w->RadioGroup1->item(4));
+    const QString shots = qEnvironmentVariable("LORVANE_TEXTFIT_SHOTS");
+    if (!shots.isEmpty()) w->grab().save(QDir(shots).filePath("setup.png"));
+    const QStringList cuts = lvtest::TextFit(w.get(), true).check();
+    EXPECT_TRUE(cuts.isEmpty()) << cuts.join('\n').toStdString();
+    // Each item is where a click on it chooses it.
+    for (RadioGroup* g : {w->RadioGroup1, w->RadioGroup2})
+        for (int i = 0; g->item(i); ++i) {
+            click(g->item(i));
+            EXPECT_EQ(g->itemIndex(), i);
+        }
 }
 
 TEST_F(SetupTest, CopyInPiecesWithTheModesOfNewFiles) {
@@ -361,11 +449,39 @@ TEST_F(SetupTest, ADataSourceOfAnotherDriverIsKeptAndOneOfSqliteFollowsTheInstal
             EXPECT_TRUE(messages[0].endsWith("» и оставлен как есть; установленный архив «" + prog + "/Data/Lorvane.db» он не использует"))
                 << messages[0].toStdString();
         } else {
-            EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+            EXPECT_EQ(messages.join("\n").toStdString(), movedMessage(prog, "/elsewhere/Data/Lorvane.db").toStdString());
             EXPECT_TRUE(readAll(odbc + "/odbc.ini").contains(QFile::encodeName(prog + "/Data/Lorvane.db")));
             EXPECT_FALSE(readAll(odbc + "/odbc.ini").contains("elsewhere"));
         }
     }
+}
+
+// A second installation elsewhere takes the data source over: the operator learns which archive
+// the programs now open and which one is left. A reinstall in the same folder says nothing.
+TEST_F(SetupTest, AnInstallIntoAnotherFolderSaysWhichArchiveTheDataSourceLeaves) {
+    const QString dist = makeDistribution();
+    const QString first = root + "/opt/lorvane", second = root + "/srv/Лорвейн";
+    struct Step {
+        QString prog;
+        QStringList said;
+    };
+    for (const Step& s : {Step{first, {}}, Step{second, {movedMessage(second, first + "/Data/Lorvane.db")}}, Step{second, {}},
+                          Step{first + "/", {movedMessage(first, second + "/Data/Lorvane.db")}}}) {
+        SCOPED_TRACE(s.prog.toStdString());
+        messages.clear();
+        exits.clear();
+        click(window(dist, QDir::cleanPath(s.prog))->SpeedButton1);
+        EXPECT_EQ(exits, std::vector<int>{1});
+        EXPECT_EQ(messages.join("\n").toStdString(), s.said.join("\n").toStdString());
+        EXPECT_EQ(existingDatabase(kDataSourceName), QDir::cleanPath(s.prog) + "/Data/Lorvane.db");
+    }
+    // The same folder reached through a link is no other archive.
+    ASSERT_TRUE(QFile::link(first, root + "/linked"));
+    messages.clear();
+    click(window(dist, root + "/linked")->SpeedButton1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    // Both archives are still there: nothing of the first installation is removed.
+    EXPECT_TRUE(QFileInfo::exists(first + "/Data/Lorvane.db") && QFileInfo::exists(second + "/Data/Lorvane.db"));
 }
 
 TEST_F(SetupTest, ShortcutEntryMenuEntryAndDesktopFolder) {
@@ -483,13 +599,21 @@ TEST_F(SetupTest, AReinstallKeepsARealArchiveAndMovesADamagedOneAside) {
     struct Case {
         const char* what;
         QByteArray bytes;
+        bool journal = true;
     };
-    for (const Case& c : {Case{"empty", ""}, Case{"text", "the clinic's examinations"}, Case{"cut short", shipped.left(5000)}}) {
+    // Whole pages that SQLite itself finds malformed: the first pages only, or a page overwritten.
+    const int page = (uchar(shipped[16]) << 8 | uchar(shipped[17])) == 1 ? 65536 : uchar(shipped[16]) << 8 | uchar(shipped[17]);
+    ASSERT_GE(shipped.size(), 4 * page);
+    QByteArray overwritten = shipped;
+    overwritten.replace(page, page, QByteArray(page, 'Z'));
+    for (const Case& c : {Case{"empty", ""}, Case{"text", "the clinic's examinations"}, Case{"cut short", shipped.left(5000)},
+                          Case{"whole pages cut", shipped.left(2 * page), false}, Case{"a page overwritten", overwritten, false}}) {
         SCOPED_TRACE(c.what);
         QDir(prog + "/Data/Recovery").removeRecursively();
         QDir().mkpath(prog + "/Data/Recovery");
         writeBytes(db, c.bytes);
-        writeBytes(db + "-journal", "journal");
+        QFile::remove(db + "-journal");
+        if (c.journal) writeBytes(db + "-journal", "journal");
         messages.clear();
         exits.clear();
         auto w = window(dist, prog);
@@ -498,13 +622,29 @@ TEST_F(SetupTest, AReinstallKeepsARealArchiveAndMovesADamagedOneAside) {
         EXPECT_EQ(readAll(db), shipped);
         EXPECT_FALSE(QFileInfo::exists(db + "-journal"));
         const QStringList moved = QDir(prog + "/Data/Recovery").entryList(QDir::Files, QDir::Name);
-        ASSERT_EQ(moved.size(), 2) << moved.join(" ").toStdString();
+        ASSERT_EQ(moved.size(), c.journal ? 2 : 1) << moved.join(" ").toStdString();
         EXPECT_TRUE(moved[0].startsWith("Lorvane-") && moved[0].endsWith(".db")) << moved[0].toStdString();
-        EXPECT_EQ(moved[1], moved[0] + "-journal");
+        if (c.journal) {
+            EXPECT_EQ(moved[1], moved[0] + "-journal");
+        }
         EXPECT_EQ(readAll(prog + "/Data/Recovery/" + moved[0]), c.bytes);
         EXPECT_EQ(messages.join("\n"), "Установка: Файл «" + db + "» не является архивом: он перенесён в «" + prog + "/Data/Recovery/" +
                                            moved[0] + "», установлен новый архив");
     }
+
+    // An archive a workstation is writing at that moment cannot be judged: it is kept untouched.
+    writeBytes(db, shipped);
+    {
+        QSqlDatabase held = QSqlDatabase::addDatabase("QODBC", "setup-held");
+        held.setDatabaseName("DRIVER={SQLite3};Database=" + db);
+        ASSERT_TRUE(held.open());
+        ASSERT_TRUE(QSqlQuery(held).exec("BEGIN EXCLUSIVE"));
+        EXPECT_TRUE(isArchiveFile(db));
+        QSqlQuery(held).exec("ROLLBACK");
+        held.close();
+    }
+    QSqlDatabase::removeDatabase("setup-held");
+    EXPECT_EQ(readAll(db), shipped);
 }
 
 TEST_F(SetupTest, AReinstallKeepsTheMenuThatNamesTheKeptArchivesMethods) {
@@ -596,20 +736,46 @@ TEST_F(SetupTest, AFailedInstallLeavesTheWorkingOneAsItWas) {
     }
 }
 
-TEST_F(SetupTest, ARefusedDataSourceIsReportedAndTheInstallCompletes) {
+// A refused registration names its cause, and the rest of the install is done all the same.
+TEST_F(SetupTest, ARefusedDataSourceIsReportedWithItsCauseAndTheInstallCompletes) {
     const QString dist = makeDistribution();
-    // A folder where the data sources' file should be: the registration is refused.
-    ASSERT_TRUE(QDir().mkpath(odbc + "/odbc.ini"));
-    const QString prog = root + "/prog";
-    auto w = window(dist, prog);
-    click(w->SpeedButton1);
+    const QByteArray systemDrivers = readAll(odbc + "/odbcinst.ini");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString cause;
+    };
+    const Case cases[] = {
+        // The SQLite ODBC driver not installed: only PostgreSQL's is registered.
+        {"no SQLite driver", [&] { writeBytes(odbc + "/odbcinst.ini", "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n"); },
+         "Драйвер ODBC «SQLite3» не зарегистрирован в «" + odbc + "/odbcinst.ini»; его устанавливает пакет Debian libsqliteodbc"},
+        // A folder where the data sources' file should be.
+        {"no data source file", [&] { ASSERT_TRUE(QDir().mkpath(odbc + "/odbc.ini")); },
+         "Не удаётся записать источник данных в «" + odbc + "/odbc.ini»: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(odbc + "/odbc.ini").removeRecursively();
+        QFile::remove(odbc + "/odbc.ini");
+        writeBytes(odbc + "/odbcinst.ini", systemDrivers);
+        c.arrange();
+        forgetOdbcReads(root + "/scratch.ini");
+        messages.clear();
+        exits.clear();
+        const QString prog = root + "/prog-" + QString::number(&c - cases);
+        auto w = window(dist, prog);
+        click(w->SpeedButton1);
 
-    EXPECT_EQ(exits, std::vector<int>{1});
-    EXPECT_EQ(messages.join("\n").toStdString(), "Ошибка: Произошла ошибка во время создания DSN");
-    EXPECT_TRUE(w->CheckBox1->isChecked() && w->CheckBox2->isChecked() && w->CheckBox3->isChecked());
-    EXPECT_EQ(readAll(prog + "/NumberComPort.cfg"), portFile('1', '1'));
-    EXPECT_TRUE(QFileInfo::exists(prog + "/Data/Lorvane.db"));
-    EXPECT_TRUE(QFileInfo::exists(home + "/Desktop/ЛОРВЕЙН.desktop"));
+        EXPECT_EQ(exits, std::vector<int>{1});
+        ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+        EXPECT_TRUE(messages[0].startsWith("Ошибка: Произошла ошибка во время создания DSN\n" + c.cause)) << messages[0].toStdString();
+        EXPECT_TRUE(w->CheckBox1->isChecked() && w->CheckBox2->isChecked() && w->CheckBox3->isChecked());
+        EXPECT_EQ(readAll(prog + "/NumberComPort.cfg"), portFile('1', '1'));
+        EXPECT_TRUE(QFileInfo::exists(prog + "/Data/Lorvane.db"));
+        EXPECT_TRUE(QFileInfo::exists(home + "/Desktop/ЛОРВЕЙН.desktop"));
+        EXPECT_FALSE(readAll(odbc + "/odbc.ini").contains("[Lorvane]"));
+    }
+    writeBytes(odbc + "/odbcinst.ini", systemDrivers);
 }
 
 TEST_F(SetupTest, FailedInstallStopsAndStaysOpen) {

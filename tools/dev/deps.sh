@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config
       qt6-base-dev libqt6sql6-odbc libgl1-mesa-dev
-      unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql sqlite3
+      unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql sqlite3 libsqlite3-dev
       libgtest-dev libgmock-dev
       libasound2-dev
       postgresql poppler-utils
