@@ -218,6 +218,7 @@ TEST_F(Catalogue, SaveStoresTheEditedTypeAndRefusesAnEmptyName) {
     EXPECT_TRUE(pointsOf(layer(lv::kGenShort, lv::kGenOD, 0)).empty());
 
     // A database that cannot be reached: a message and nothing stored.
+    gen->CheckBox1->setChecked(false);  // the plain method, which needs no sub-method
     msgs.shown.clear();
     gen->DataSource = "DRIVER={NoSuchDriver};Database=/nonexistent";
     EXPECT_FALSE(gen->SpeedButton2Click());
@@ -558,6 +559,7 @@ TEST_F(Catalogue, GeneratorNamesRefuseCharactersOutsideWindows1251AsTyped) {
     typeInto(gen->Edit1, QStringLiteral("Проба ✓"));
     gen->Layers[lv::kGenFull][lv::kGenOD][0] = flagsOf({3});
     gen->Layers[lv::kGenFull][lv::kGenOS][0] = flagsOf({3});
+    QTest::mouseClick(gen->CheckBox1, Qt::LeftButton);  // stored as the plain method
     QTest::mouseClick(gen->SpeedButton2, Qt::LeftButton);  // "Сохранить"
     plat::DbQuery q(*db);
     ASSERT_TRUE(q.exec("select NAME_MENU from MeasurmentMenu", {}) && q.next());
