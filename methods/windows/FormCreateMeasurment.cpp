@@ -111,6 +111,7 @@ void TFormCreateMeasurment::build() {
     refuseCharactersWithoutCode(Edit1);
     RadioGroup2 = new plat::RadioGroup(QStringLiteral("Тип лорвейна"), {QStringLiteral("Полный"), QStringLiteral("Малый")},
                                        Panel1);
+    RadioGroup2->setColumns(2);
     RadioGroup2->setGeometry(4, 44, 125, 62);
     CheckBox1 = new QCheckBox(QStringLiteral("Наличие меню"), Panel1);
     CheckBox1->setGeometry(4, 110, 125, 20);
