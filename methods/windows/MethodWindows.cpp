@@ -340,6 +340,9 @@ TFormSetMeasurment::TFormSetMeasurment(QWidget* parent) : QDialog(parent) {
     connect(ComboBox2, &QComboBox::currentTextChanged, this, [this] {
         if (!settingUp_) ComboBox2Change();
     });
+    // An entry picked from the list shows from its start, as a long one would otherwise not.
+    for (QComboBox* box : {ComboBox1, ComboBox2})
+        connect(box, &QComboBox::currentIndexChanged, box, [box] { box->lineEdit()->setCursorPosition(0); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 }
 

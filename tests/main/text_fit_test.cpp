@@ -379,8 +379,8 @@ TEST_F(Windows, EveryCaptionFitsItsControl) {
     EXPECT_TRUE(cuts.isEmpty()) << cuts.join('\n').toStdString();
 }
 
-// The method menu, the open and delete windows and the generator with a long method name: the
-// lists show it whole, the menu's slot and the generator's name field from its start.
+// The method menu, the open and delete windows, the generator and the default method with a long
+// method name: the lists show it whole, the edits from its start.
 TEST_F(Windows, TheCatalogueWindowsShowALongMethodName) {
     lv::CreateWindows();
     time.vc.advance(2500);
@@ -410,6 +410,16 @@ TEST_F(Windows, TheCatalogueWindowsShowALongMethodName) {
     cuts += look(&ins);
     cuts += look(lv::FormCreateMeasurment);
     cuts += look(lv::FormMeasurmentDelete);
+
+    // Picked as the default method from the list.
+    lv::TFormSetMeasurment& choice = *lv::FormSetMeasurment;
+    choice.SetChoiceLists({QString(), kLongName}, {QString()});
+    choice.show();
+    QTest::mouseClick(choice.ComboBox1, Qt::LeftButton);
+    QTest::keyClick(choice.ComboBox1, Qt::Key_Down);  // the empty entry
+    QTest::keyClick(choice.ComboBox1, Qt::Key_Down);
+    ASSERT_EQ(choice.ComboBox1->currentText(), kLongName);
+    cuts += look(&choice);
 
     EXPECT_TRUE(cuts.isEmpty()) << cuts.join('\n').toStdString();
 }
