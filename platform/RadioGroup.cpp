@@ -1,8 +1,8 @@
 #include "platform/RadioGroup.h"
 
+#include <QGridLayout>
 #include <QRadioButton>
 #include <algorithm>
-#include <QGridLayout>
 
 namespace plat {
 

@@ -37,9 +37,9 @@ void clearChoice(MethodMenuSlots& m) {
     }
 }
 
-// Both windows open centred on the main window. The active window is no guide: once a chooser
-// has closed, the window system may not have handed the focus back yet, and a dialog left without
-// a place is centred on the screen.
+// Both windows open centred on the main window. The active window is no guide: the window system
+// may not have made the main window active, or given it back after the last chooser, and a dialog
+// left without a place is centred on the screen.
 void centreOnOpener(QWidget& w) {
     QWidget* main = methodWindowsHost() ? methodWindowsHost()->mainWindow() : nullptr;
     QWidget* opener = main                ? main
