@@ -42,6 +42,13 @@ int mirrorQuadrant(int q) { return q ^ 1; }
 
 }  // namespace
 
+bool generatorPointAvailable(int type, int eye, int index) {
+    if (index < 0 || index >= kPoints) return false;
+    const int q = quadrantOf(index);
+    const uint8_t od = quadrantsOD(type, slotOf(index));
+    return (od >> (eye == kGenOD ? q : mirrorQuadrant(q))) & 1;
+}
+
 void GeneratorGrid::build(const ChartGeometry& g) {
     frame = g;
     // The full type places positions 0..52 as every chart does, four lower points lifted by 9.
@@ -65,10 +72,8 @@ void GeneratorGrid::build(const ChartGeometry& g) {
         for (int i = 0; i < kPoints; ++i) {
             const PixelPoint pt = positions[size_t(type)][size_t(i)];
             boxes[size_t(type)][size_t(i)] = {pt.x - 5, pt.y - 5, 10, 10};
-            const int q = quadrantOf(i), p = slotOf(i);
-            const uint8_t od = quadrantsOD(type, p);
-            available[size_t(type)][kGenOD][size_t(i)] = (od >> q) & 1;
-            available[size_t(type)][kGenOS][size_t(i)] = (od >> mirrorQuadrant(q)) & 1;
+            for (int eye : {kGenOD, kGenOS})
+                available[size_t(type)][size_t(eye)][size_t(i)] = generatorPointAvailable(type, eye, i) ? 1 : 0;
         }
     }
 }

@@ -14,6 +14,10 @@ namespace lv {
 constexpr int kGenFull = 0, kGenShort = 1;
 constexpr int kGenOD = 0, kGenOS = 1;
 
+// Whether the type's grid has position index (0..311) for the eye: the positions the perimeter
+// lights for that eye and the save keeps. The generator offers only these.
+bool generatorPointAvailable(int type, int eye, int index);
+
 struct PointBox {
     int left = 0, top = 0, width = 10, height = 10;
     bool contains(int x, int y) const { return left <= x && x <= left + width && top <= y && y <= top + height; }

@@ -1,5 +1,7 @@
 #include "methods/MethodSlots.h"
 
+#include <algorithm>
+
 namespace lv {
 
 namespace {
@@ -102,6 +104,34 @@ SlotFill FillSlotFromRow(MethodMenuSlots& m, int s, const MethodRow& row, uint8_
         return SlotFill::CountMismatch;
     }
     return SlotFill::Filled;
+}
+
+QString submethodProblem(const MethodToSave& m) {
+    if (!m.withSubmenus) return {};
+    auto any = [](const PointFlags& f) { return std::find(f.begin(), f.end(), uint8_t(1)) != f.end(); };
+    int firstEmpty = 0, named = 0;
+    for (int k = 1; k <= kSubmenus; ++k) {
+        const QString& name = m.submenuNames[size_t(k - 1)];
+        const bool od = any(m.od[size_t(k)]), os = any(m.os[size_t(k)]);
+        if (name.trimmed().isEmpty()) {
+            if (od || os)
+                return QStringLiteral("У подменю %1 выбраны точки, но нет названия. Введите название или снимите точки.")
+                    .arg(k);
+            if (!firstEmpty) firstEmpty = k;
+            continue;
+        }
+        if (firstEmpty)
+            return QStringLiteral("Подменю вводятся подряд, без пропусков: поле %1 пусто, а подменю «%2» стоит ниже. "
+                                  "Перенесите его вверх.")
+                .arg(firstEmpty)
+                .arg(name);
+        if (!od && !os) return QStringLiteral("В подменю «%1» не выбрано ни одной точки.").arg(name);
+        if (!od || !os)
+            return QStringLiteral("В подменю «%1» не выбраны точки для %2.").arg(name, od ? QStringLiteral("OS") : QStringLiteral("OD"));
+        ++named;
+    }
+    if (named == 0) return QStringLiteral("Не введено ни одного подменю. Введите подменю или снимите «Наличие меню».");
+    return {};
 }
 
 void ShiftSlotsDown(MethodMenuSlots& m, int a) {

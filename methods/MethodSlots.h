@@ -21,6 +21,13 @@ enum class SlotFill { Filled, Incomplete, WrongType, CountMismatch };
 SlotFill FillSlotFromRow(MethodMenuSlots& m, int s, const MethodRow& row, uint8_t deviceType);
 QString fillMessage(SlotFill f);
 
+// What keeps a method with sub-methods from reaching the buttons with every sub-method runnable,
+// told to the operator before the generator stores it: the method menu refuses a method whose
+// named sub-methods are not as many as the right eye's point sets, and the chooser shows the
+// first names in turn, so the named sub-methods must be the first ones, each with points for
+// both eyes. A name of blanks counts as none. Empty when the method can be stored as it is.
+QString submethodProblem(const MethodToSave& m);
+
 // Slots a+1..8 move one place towards slot 0; slot 8 is emptied. buttonTop and chosen stay.
 void ShiftSlotsDown(MethodMenuSlots& m, int a);
 

@@ -4,6 +4,7 @@
 
 #include "common/PointGrid.h"
 #include "common/RadiusTable.h"
+#include "methods/GeneratorGrid.h"
 #include "methods/MethodSlots.h"
 #include "platform/Db.h"
 
@@ -13,7 +14,10 @@ namespace {
 
 // ---- The methods ---------------------------------------------------------------------------
 // Written for the left eye's chart; degrees are eccentricities, angles are measured from the
-// horizontal meridian (0) towards the vertical one (the grid's nearest column is 82.5).
+// horizontal meridian (0) towards the vertical one (the grid's nearest column is 82.5). A rule
+// sees only the positions the left eye has on the full type: the far nasal points (beyond the
+// normal field) and, in the upper quadrants and the lower nasal one, slots 50 to 52 have no LED,
+// and a point there would be graded on screen but never stored.
 
 bool within(const GridPlace& p, double degrees) { return p.degrees <= degrees + 1e-9; }
 bool at(const GridPlace& p, double degrees) { return std::abs(p.degrees - degrees) < 1e-9; }
@@ -34,7 +38,8 @@ const std::vector<ShippedMethod> kMethods = {
     {QStringLiteral("Макула"), false, {{QString(), [](const GridPlace& p) { return within(p, 10); }}}},
 
     // The central field and the nasal step: the nasal points beside the horizontal meridian
-    // (15 degrees or nearer to it) out to 50 degrees, where an early glaucomatous step shows.
+    // (15 degrees or nearer to it) out to 50 degrees, where an early glaucomatous step shows; the
+    // eye's last nasal position there is at 40 degrees.
     {QStringLiteral("Глаукома"), false,
      {{QString(), [](const GridPlace& p) { return within(p, 30) || (p.nasal && p.angle <= 15 && within(p, 50)); }}}},
 
@@ -124,11 +129,8 @@ const std::vector<ShippedMethod>& shippedMethods() { return kMethods; }
 
 PointFlags leftEyePoints(PlaceRule rule) {
     PointFlags f{};
-    for (int q = 0; q < 4; ++q)
-        for (int s = 0; s < kDeviceSlots; ++s) {
-            const int i = pointIndex(q, s);
-            f[size_t(i)] = rule(gridPlace(i)) ? 1 : 0;
-        }
+    for (int i = 0; i < kPoints; ++i)
+        f[size_t(i)] = generatorPointAvailable(kGenFull, kGenOS, i) && rule(gridPlace(i)) ? 1 : 0;
     return f;
 }
 

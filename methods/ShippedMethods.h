@@ -1,7 +1,8 @@
 #pragma once
 // The nine methods a new archive comes with, one for each quick-selection button, and the menu
-// and default-method files that name them. Each method is a rule over the full device type's
-// points of the left eye; the right eye takes the mirror image, as the generator makes it.
+// and default-method files that name them. Each method is a rule over the positions the full
+// device type has for the left eye (those the generator offers); the right eye takes the mirror
+// image, as the generator makes it.
 #include <QDate>
 #include <QString>
 #include <vector>
@@ -50,7 +51,8 @@ struct ShippedMethod {
 // The nine, in the order of the quick-selection buttons.
 const std::vector<ShippedMethod>& shippedMethods();
 
-// The left eye's points of one layer, and both eyes' layers as the generator saves them.
+// The left eye's points of one layer (only positions that eye has), and both eyes' layers as the
+// generator saves them.
 PointFlags leftEyePoints(PlaceRule rule);
 MethodToSave methodToSave(const ShippedMethod& method, const QDate& day);
 

@@ -44,7 +44,9 @@ QStringList tahomaFolders() {
 
 int registerTahoma(const QStringList& folders) {
     int registered = 0;
-    for (const char* name : {"tahoma.ttf", "tahomabd.ttf"}) {
+    // The regular face only: fonts-wine's tahomabd.ttf draws the regular strokes, only wider
+    // spaced, so bold titles would not look bold; Qt emboldens the regular face instead.
+    for (const char* name : {"tahoma.ttf"}) {
         for (const QString& folder : folders) {
             const QString path = QDir(folder).filePath(QString::fromLatin1(name));
             if (!QFile::exists(path)) continue;

@@ -9,10 +9,10 @@ class QWidget;
 
 namespace plat {
 
-// Folders searched for the Tahoma files (tahoma.ttf, tahomabd.ttf) that fontconfig does not see.
+// Folders searched for the Tahoma file (tahoma.ttf) that fontconfig does not see.
 QStringList tahomaFolders();
 
-// Registers the Tahoma files found; returns how many were registered.
+// Registers the regular Tahoma found (bold is drawn from it); returns how many files were registered.
 int registerTahoma(const QStringList& folders = tahomaFolders());
 
 // QLocale's default becomes Russian (Russia); Qt's own texts are loaded from qtbase_ru.qm when

@@ -1,12 +1,13 @@
 #include "platform/RadioGroup.h"
 
+#include <QGridLayout>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <algorithm>
 
 namespace plat {
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), layout_(new QVBoxLayout(this)) {
+    : QGroupBox(caption, parent), layout_(new QGridLayout(this)) {
     layout_->setContentsMargins(6, 4, 4, 4);
     layout_->setSpacing(0);
     group_.setExclusive(true);
@@ -27,11 +28,28 @@ void RadioGroup::rebuild(const QStringList& items) {
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i], this);
         group_.addButton(b, i);
-        layout_->addWidget(b);
         buttons_.push_back(b);
     }
+    place();
     if (index_ >= 0 && index_ < int(buttons_.size())) buttons_[size_t(index_)]->setChecked(true);
     else index_ = -1;
+}
+
+void RadioGroup::place() {
+    const int n = int(buttons_.size());
+    const int rows = std::max(1, (n + columns_ - 1) / columns_);
+    for (int i = 0; i < n; ++i) {
+        layout_->removeWidget(buttons_[size_t(i)]);
+        layout_->addWidget(buttons_[size_t(i)], i % rows, i / rows);
+    }
+    // Columns of equal width; side by side they leave less room to the group's edges.
+    for (int c = 0; c < columns_; ++c) layout_->setColumnStretch(c, 1);
+    layout_->setContentsMargins(columns_ > 1 ? 2 : 6, 4, columns_ > 1 ? 0 : 4, 4);
+}
+
+void RadioGroup::setColumns(int columns) {
+    columns_ = std::max(1, columns);
+    place();
 }
 
 void RadioGroup::setItemIndex(int i) {

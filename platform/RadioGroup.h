@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QGridLayout;
 class QRadioButton;
-class QVBoxLayout;
 
 namespace plat {
 
@@ -22,13 +22,17 @@ public:
     QStringList items() const;
     void setItems(const QStringList& items);  // keeps the index where it still exists
     void setItemText(int i, const QString& text);
+    // The items fill the columns in turn, top to bottom, as many rows as the count needs.
+    void setColumns(int columns);
     QRadioButton* button(int i) const { return buttons_.at(size_t(i)); }
     std::function<void()> onClick;
 
 private:
     void rebuild(const QStringList& items);
+    void place();
     QButtonGroup group_;
-    QVBoxLayout* layout_;
+    QGridLayout* layout_;
+    int columns_ = 1;
     std::vector<QRadioButton*> buttons_;
     int index_ = -1;
 };

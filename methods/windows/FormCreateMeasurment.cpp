@@ -12,6 +12,7 @@
 #include "common/Cp1251.h"
 #include "common/Records.h"
 #include "archive/ArchiveSchema.h"
+#include "methods/MethodSlots.h"
 #include "methods/windows/GeneratorImage.h"
 #include "methods/windows/MethodWindows.h"
 #include "platform/Db.h"
@@ -110,6 +111,7 @@ void TFormCreateMeasurment::build() {
     refuseCharactersWithoutCode(Edit1);
     RadioGroup2 = new plat::RadioGroup(QStringLiteral("Тип лорвейна"), {QStringLiteral("Полный"), QStringLiteral("Малый")},
                                        Panel1);
+    RadioGroup2->setColumns(2);
     RadioGroup2->setGeometry(4, 44, 125, 62);
     CheckBox1 = new QCheckBox(QStringLiteral("Наличие меню"), Panel1);
     CheckBox1->setGeometry(4, 110, 125, 20);
@@ -375,9 +377,18 @@ bool TFormCreateMeasurment::SpeedButton2Click() {
     m.full = type == kGenFull;
     m.withSubmenus = CheckBox1->isChecked();
     m.severalAllowed = m.withSubmenus && CheckBox2->isChecked();
-    for (int k = 0; k < 5; ++k) m.submenuNames[size_t(k)] = SubEdit[size_t(k)]->text();
+    // A field of blanks names nothing: stored empty, as the method menu would otherwise count it.
+    for (int k = 0; k < 5; ++k) {
+        const QString text = SubEdit[size_t(k)]->text();
+        m.submenuNames[size_t(k)] = text.trimmed().isEmpty() ? QString() : text;
+    }
     m.od = Layers[size_t(type)][kGenOD];
     m.os = Layers[size_t(type)][kGenOS];
+    // Nothing is stored that the method menu would refuse or whose chooser would show a gap.
+    if (const QString problem = submethodProblem(m); !problem.isEmpty()) {
+        plat::showMessage(problem);
+        return false;
+    }
     m.createDate = methodDateText(QDate::currentDate());
     plat::Db db(DataSource);
     QString error;

@@ -53,6 +53,12 @@ QPushButton* flatButton(QWidget* parent, const QString& caption, int x, int y, i
     return b;
 }
 
+// A name longer than its edit shows from its start, as the operator reads it.
+void showFromStart(QLineEdit* e, const QString& text) {
+    e->setText(text);
+    e->setCursorPosition(0);
+}
+
 }  // namespace
 
 // Centred on the main window, as the generator and its child windows are.
@@ -76,7 +82,11 @@ MethodGrid::MethodGrid(QWidget* parent, const std::vector<Column>& columns) : co
     table->horizontalHeader()->setFont(bold);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     for (int i = 0; i < int(columns_.size()); ++i) table->setColumnWidth(i, columns_[size_t(i)].width);
+    // No row-number column; a long name wraps in its cell and its row grows to hold it whole.
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setMinimumSectionSize(18);
     table->verticalHeader()->setDefaultSectionSize(18);
+    table->setWordWrap(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -100,6 +110,7 @@ void MethodGrid::setRows(std::vector<MethodRow> rows) {
             table->setItem(r, c, item);
         }
     }
+    table->resizeRowsToContents();
     // The list shows its rows from the first one.
     setCurrent(rows_.empty() ? -1 : 0);
 }
@@ -223,7 +234,7 @@ void TFormColveMenu::FormActivate() {
     selectedSlot_ = 1;
     listOpen_ = false;
     DBGridMenu->clear();
-    for (int i = 0; i < kMenuSlots; ++i) Edit[size_t(i)]->setText(ButtonCaption ? ButtonCaption(i) : QString());
+    for (int i = 0; i < kMenuSlots; ++i) showFromStart(Edit[size_t(i)], ButtonCaption ? ButtonCaption(i) : QString());
     const bool full = records().State.deviceType != 0;
     RadioGroup1->setItemIndex(full ? 0 : 1);
     plat::Db db(DataSource);
@@ -272,7 +283,7 @@ void TFormColveMenu::DBGridMenuDblClick() {
     const int s = selectedSlot_ - 1;
     auto& m = records().Slots;
     const SlotFill f = FillSlotFromRow(m, s, *row, records().State.deviceType);
-    if (f == SlotFill::Filled || f == SlotFill::CountMismatch) Edit[size_t(s)]->setText(row->NAME_MENU.toString());
+    if (f == SlotFill::Filled || f == SlotFill::CountMismatch) showFromStart(Edit[size_t(s)], row->NAME_MENU.toString());
     if (f != SlotFill::Filled) plat::showMessage(fillMessage(f));
 }
 
@@ -291,7 +302,7 @@ bool TFormColveMenu::SpeedButton1Click() {
     for (int i = 0; i < kMenuSlots; ++i) texts[size_t(i)] = Edit[size_t(i)]->text();
     auto& m = records().Slots;
     CompactSlots(m, texts);
-    for (int i = 0; i < kMenuSlots; ++i) Edit[size_t(i)]->setText(texts[size_t(i)]);
+    for (int i = 0; i < kMenuSlots; ++i) showFromStart(Edit[size_t(i)], texts[size_t(i)]);
     if (RefreshButtons) RefreshButtons();
     const cfg::WriteResult w = cfg::writeMenuMeasurment(m, Folder);
     if (!w.ok) {
@@ -329,6 +340,9 @@ TFormSetMeasurment::TFormSetMeasurment(QWidget* parent) : QDialog(parent) {
     connect(ComboBox2, &QComboBox::currentTextChanged, this, [this] {
         if (!settingUp_) ComboBox2Change();
     });
+    // An entry picked from the list shows from its start, as a long one would otherwise not.
+    for (QComboBox* box : {ComboBox1, ComboBox2})
+        connect(box, &QComboBox::currentIndexChanged, box, [box] { box->lineEdit()->setCursorPosition(0); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 }
 
@@ -357,6 +371,7 @@ void TFormSetMeasurment::FormActivate() {
             box->setEditText(QString());
         } else {
             box->setEditText(text);
+            box->lineEdit()->setCursorPosition(0);
         }
     }
     settingUp_ = false;
@@ -404,6 +419,18 @@ void TFormSetMeasurment::ComboBox2Change() {
     resolveChoice(s.choiceText2, s.choice2OD, s.choice2OS);
 }
 
+namespace {
+
+// An entry as a message quotes it: a long one by its start, so that the message fits its box.
+QString quotedEntry(const QString& text) {
+    constexpr int kQuoted = 40;
+    if (text.size() <= kQuoted) return text;
+    const int n = text.at(kQuoted - 1).isHighSurrogate() ? kQuoted - 1 : kQuoted;
+    return text.left(n) + QStringLiteral("…");
+}
+
+}  // namespace
+
 bool TFormSetMeasurment::SpeedButton1Click() {
     auto& s = records().State;
     // The file keeps each entry whole or the start-up could not find it again: a one-byte length,
@@ -413,14 +440,14 @@ bool TFormSetMeasurment::SpeedButton1Click() {
         if (!missing.isEmpty()) {
             plat::showMessage(QStringLiteral("Пункт «%1» содержит знаки «%2», которые не могут быть записаны в файл "
                                              "ActivMeasurment.cfg. Выберите другой пункт.")
-                                  .arg(text, missing));
+                                  .arg(quotedEntry(text), missing));
             return false;
         }
         if (cp1251::encode(text).size() > size_t(cfg::kMaxText)) {
             plat::showMessage(QStringLiteral("Пункт «%1» длиннее %2 знаков и не может быть записан в файл "
                                              "ActivMeasurment.cfg целиком. Выберите другой пункт или сократите "
                                              "название методики или подменю.")
-                                  .arg(text)
+                                  .arg(quotedEntry(text))
                                   .arg(cfg::kMaxText));
             return false;
         }
@@ -611,7 +638,7 @@ bool TFormMeasurmentIns::LoadMethodIntoGenerator() {
     if (!g || !row) return false;
     const MethodRow r = *row;  // the list may be refilled while loading
     if (null(r.NAME_MENU)) return false;
-    g->Edit1->setText(r.NAME_MENU.toString());
+    showFromStart(g->Edit1, r.NAME_MENU.toString());
     if (null(r.TYPEMEASUR)) return false;
     const bool full = r.TYPEMEASUR.toString() == QStringLiteral("П");
     TargetTypeFull = full ? 1 : 0;
@@ -624,7 +651,7 @@ bool TFormMeasurmentIns::LoadMethodIntoGenerator() {
         if (!null(r.TYPE_MENU) && !typeMenu) return false;
         g->CheckBox2->setChecked(typeMenu.value_or(0) != 0);
         for (int k = 1; k <= 5; ++k) {
-            if (!null(r.SUB_MENU[size_t(k - 1)])) g->SubEdit[size_t(k - 1)]->setText(r.SUB_MENU[size_t(k - 1)].toString());
+            if (!null(r.SUB_MENU[size_t(k - 1)])) showFromStart(g->SubEdit[size_t(k - 1)], r.SUB_MENU[size_t(k - 1)].toString());
             const qint64 ref = number(r.M_OD[size_t(k)]).value_or(0);
             if (ref < 1) ClearPointLayer(k, true);
             else if (!readLayer(k, ref, true)) return false;

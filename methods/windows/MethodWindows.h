@@ -26,10 +26,10 @@ namespace lv {
 
 class TFormCreateMeasurment;
 
-// The method lists of the catalogue windows: the rows as read, shown in a table.
 // Places a window centred on the main window (left alone while there is none).
 void centreOnMain(QWidget& w);
 
+// The method lists of the catalogue windows: the rows as read, shown in a table.
 class MethodGrid {
 public:
     struct Column {

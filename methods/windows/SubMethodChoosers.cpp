@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "common/Records.h"
+#include "methods/windows/MethodWindowsHost.h"
 
 namespace lv {
 
@@ -36,9 +37,14 @@ void clearChoice(MethodMenuSlots& m) {
     }
 }
 
-// Both windows open centred on the window that opened them.
+// Both windows open centred on the main window. The active window is no guide: the window system
+// may not have made the main window active, or given it back after the last chooser, and a dialog
+// left without a place is centred on the screen.
 void centreOnOpener(QWidget& w) {
-    QWidget* opener = w.parentWidget() ? w.parentWidget()->window() : QApplication::activeWindow();
+    QWidget* main = methodWindowsHost() ? methodWindowsHost()->mainWindow() : nullptr;
+    QWidget* opener = main                ? main
+                      : w.parentWidget() ? w.parentWidget()->window()
+                                         : QApplication::activeWindow();
     if (!opener || opener == &w) return;
     const QRect g = opener->frameGeometry();
     w.move(g.center() - QPoint(w.width() / 2, w.height() / 2));

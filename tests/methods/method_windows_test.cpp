@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include <QToolButton>
+#include "methods/MethodSlots.h"
 #include "methods/windows/GeneratorImage.h"
 #include "methods/windows/FormCreateMeasurment.h"
 #include "methods/windows/MethodWindows.h"
@@ -216,6 +218,7 @@ TEST_F(Catalogue, SaveStoresTheEditedTypeAndRefusesAnEmptyName) {
     EXPECT_TRUE(pointsOf(layer(lv::kGenShort, lv::kGenOD, 0)).empty());
 
     // A database that cannot be reached: a message and nothing stored.
+    gen->CheckBox1->setChecked(false);  // the plain method, which needs no sub-method
     msgs.shown.clear();
     gen->DataSource = "DRIVER={NoSuchDriver};Database=/nonexistent";
     EXPECT_FALSE(gen->SpeedButton2Click());
@@ -556,6 +559,7 @@ TEST_F(Catalogue, GeneratorNamesRefuseCharactersOutsideWindows1251AsTyped) {
     typeInto(gen->Edit1, QStringLiteral("Проба ✓"));
     gen->Layers[lv::kGenFull][lv::kGenOD][0] = flagsOf({3});
     gen->Layers[lv::kGenFull][lv::kGenOS][0] = flagsOf({3});
+    QTest::mouseClick(gen->CheckBox1, Qt::LeftButton);  // stored as the plain method
     QTest::mouseClick(gen->SpeedButton2, Qt::LeftButton);  // "Сохранить"
     plat::DbQuery q(*db);
     ASSERT_TRUE(q.exec("select NAME_MENU from MeasurmentMenu", {}) && q.next());
@@ -618,6 +622,98 @@ TEST_F(Catalogue, DefaultMethodEntriesTheFileCannotHoldWholeAreRefusedAtAccept) 
     EXPECT_FALSE(QFile::exists(dir.filePath("ActivMeasurment.cfg")));
     ASSERT_EQ(msgs.shown.size(), 1u);
     EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral("✓")));
+}
+
+
+// ---- sub-methods: every one stored can be chosen and run ----
+
+// The generator as the operator works it: "Наличие меню" ticked, names typed into the sub-method
+// fields, each layer picked beside its field and its points double-clicked on the grid.
+class GeneratorByHand : public Catalogue {
+public:
+    void SetUp() override {
+        Catalogue::SetUp();
+        gen->show();
+    }
+    void reopen() {
+        gen->hide();
+        gen->show();
+        QTest::mouseClick(gen->CheckBox1, Qt::LeftButton);
+        ASSERT_TRUE(gen->Panel3->isVisible());
+    }
+    void name(int k, const QString& text) {
+        QLineEdit* e = gen->SubEdit[size_t(k - 1)];
+        QTest::mouseClick(e, Qt::LeftButton);
+        typeInto(e, text);
+    }
+    void pickPoints(int k, std::initializer_list<int> points) {
+        QTest::mouseClick(gen->RadioGroup1->button(k - 1), Qt::LeftButton);
+        ASSERT_EQ(gen->EditedLayer(), k);
+        for (int i : points) {
+            const lv::PixelPoint p = gen->Grid.positions[lv::kGenFull][size_t(i)];
+            // Through the window, as the window system reports the pointer.
+            const QPoint at = gen->ImageMeasurment->mapTo(gen.get(), QPoint(p.x, p.y));
+            QTest::mouseMove(gen->windowHandle(), at);
+            QTest::mouseDClick(gen->windowHandle(), Qt::LeftButton, {}, at);
+        }
+    }
+    void save() {
+        msgs.shown.clear();
+        QTest::mouseClick(gen->SpeedButton2, Qt::LeftButton);  // "Сохранить"
+    }
+};
+
+TEST_F(GeneratorByHand, ASubMethodTheChooserCouldNotRunIsRefusedBeforeAnythingIsStored) {
+    struct Case {
+        const char* what;
+        std::vector<QString> names;  // fields 1..
+        std::vector<int> layers;     // layers given points (both eyes, as the grid mirrors them)
+        bool rightEyeOnly;           // the last layer's left-eye points taken away again
+        QString told;
+    };
+    const Case cases[] = {
+        {"a gap before a name", {"A", "", "B"}, {1, 3}, false, "поле 2 пусто, а подменю «B»"},
+        {"a name without points", {"A", "C", "B"}, {1, 3}, false, "В подменю «C» не выбрано ни одной точки"},
+        {"points without a name", {"A"}, {1, 2}, false, "У подменю 2 выбраны точки, но нет названия"},
+        {"a name of blanks", {"A", "  "}, {1, 2}, false, "У подменю 2 выбраны точки, но нет названия"},
+        {"one eye only", {"A", "B"}, {1, 2}, true, "В подменю «B» не выбраны точки для OS"},
+        {"nothing named", {}, {}, false, "Не введено ни одного подменю"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reopen();
+        typeInto(gen->Edit1, "M");
+        for (size_t k = 0; k < c.names.size(); ++k) name(int(k + 1), c.names[k]);
+        for (int k : c.layers) pickPoints(k, {100, 22});
+        if (c.rightEyeOnly) gen->Layers[lv::kGenFull][lv::kGenOS][size_t(c.layers.back())].fill(0);
+        save();
+        ASSERT_EQ(msgs.shown.size(), 1u);
+        EXPECT_TRUE(msgs.shown[0].text.contains(c.told)) << msgs.shown[0].text.toStdString();
+        EXPECT_EQ(count("select count(*) as n from MeasurmentMenu"), 0);
+        EXPECT_EQ(count("select count(*) as n from MeasurmentPoints"), 0);
+    }
+
+    // Named in order, each with its points, a field of blanks below them: stored, placed on a
+    // button whole, the blank field stored empty.
+    reopen();
+    typeInto(gen->Edit1, "M");
+    name(1, "A");
+    name(2, "B");
+    name(3, " ");
+    pickPoints(1, {100});
+    pickPoints(2, {22, 23});
+    save();
+    EXPECT_TRUE(msgs.shown.empty()) << msgs.texts().join('|').toStdString();
+    const auto rows = lv::listMethods(*db, true);
+    ASSERT_TRUE(rows && rows->size() == 1u);
+    EXPECT_EQ((*rows)[0].Q_TY_SUB.toInt(), 2);
+    EXPECT_EQ((*rows)[0].SUB_MENU[2].toString(), "");
+    lv::MethodMenuSlots menuSlots;
+    ASSERT_EQ(lv::FillSlotFromRow(menuSlots, 0, (*rows)[0], lv::kDeviceFull), lv::SlotFill::Filled);
+    EXPECT_EQ(menuSlots.submenuName[0][0], "A");
+    EXPECT_EQ(menuSlots.submenuName[0][1], "B");
+    EXPECT_GT(menuSlots.refsOD[0][2], 0);
+    EXPECT_GT(menuSlots.refsOS[0][2], 0);
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 // The nine methods a new archive comes with: each stored set checked against its rule measured on
-// the chart itself, the fill that touches only an empty method table, and the menu file's slots
-// against what the method menu makes of the stored rows.
+// the chart itself and against the positions the generator offers for its eye, the fill that
+// touches only an empty method table, and the menu file's slots against what the method menu
+// makes of the stored rows.
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
+#include "archive/ResultText.h"
 #include "common/PointGrid.h"
+#include "methods/GeneratorGrid.h"
+#include "config/ConfigFiles.h"
 #include "methods/MethodSlots.h"
 #include "methods/ShippedMethods.h"
 #include "tests/methods/MethodsFixture.h"
+#include "tests/support/Workstation.h"
 
 namespace {
 
@@ -113,6 +120,10 @@ TEST_P(Shipped, EveryMethodHoldsTheDevicePointsOfItsRuleAndTheRightEyeIsTheMirro
     ASSERT_EQ(list->size(), 9u);
 
     const Chart chart;
+    // The availability table as the generator builds it for its image.
+    lv::GeneratorGrid grid;
+    grid.build(lv::GeneratorGrid::frameFor(560, 560));
+    auto available = [&](int eye, int i) { return grid.available[lv::kGenFull][size_t(eye)][size_t(i)] == 1; };
     std::map<std::pair<int, int>, Points> left;  // (method, layer) -> the left eye's set
     for (int m = 0; m < 9; ++m) {
         const lv::MethodRow& row = (*list)[size_t(m)];
@@ -127,7 +138,16 @@ TEST_P(Shipped, EveryMethodHoldsTheDevicePointsOfItsRuleAndTheRightEyeIsTheMirro
             Points mirrored;
             for (int i : os) mirrored.insert(lv::mirrorIndex(i));
             EXPECT_EQ(od, mirrored);
-            for (int i : os) EXPECT_LT(lv::slotOf(i), lv::kDeviceSlots) << i;
+            // Only positions the generator shows for the eye, so none the perimeter does not
+            // light or the save does not keep.
+            for (int i : os) EXPECT_TRUE(available(lv::kGenOS, i)) << "OS " << i;
+            for (int i : od) EXPECT_TRUE(available(lv::kGenOD, i)) << "OD " << i;
+            lv::ResultSet rod{}, ros{};
+            for (int i : od) rod[size_t(i)].examined = 1;
+            for (int i : os) ros[size_t(i)].examined = 1;
+            lv::clearUnsavedPoints(lv::kDeviceFull, rod, ros);
+            for (int i : od) EXPECT_EQ(rod[size_t(i)].examined, 1) << "OD " << i << " is not stored";
+            for (int i : os) EXPECT_EQ(ros[size_t(i)].examined, 1) << "OS " << i << " is not stored";
             left[std::make_pair(m, k)] = os;
         }
     }
@@ -135,10 +155,20 @@ TEST_P(Shipped, EveryMethodHoldsTheDevicePointsOfItsRuleAndTheRightEyeIsTheMirro
         SCOPED_TRACE((*list)[size_t(l.method)].NAME_MENU.toString().toStdString() + " layer " + std::to_string(l.layer));
         Points want;
         for (int q = 0; q < 4; ++q)
-            for (int s = 0; s < lv::kDeviceSlots; ++s)
-                if (l.in(chart.at(lv::pointIndex(q, s)), chart)) want.insert(lv::pointIndex(q, s));
+            for (int s = 0; s < lv::kDeviceSlots; ++s) {
+                const int i = lv::pointIndex(q, s);
+                if (available(lv::kGenOS, i) && l.in(chart.at(i), chart)) want.insert(i);
+            }
         EXPECT_EQ(left[std::make_pair(l.method, l.layer)], want);
     }
+    // The counts the README gives, per eye.
+    const std::map<std::pair<int, int>, size_t> counts = {
+        {{0, 0}, 152}, {{1, 0}, 37}, {{2, 0}, 189}, {{3, 0}, 36}, {{4, 0}, 154}, {{5, 1}, 32}, {{5, 2}, 21},
+        {{5, 3}, 16},  {{5, 4}, 15}, {{6, 0}, 28},  {{7, 1}, 50}, {{7, 2}, 42}, {{7, 3}, 44}, {{7, 4}, 53},
+        {{8, 0}, 24}};
+    for (const auto& [layer, n] : counts)
+        EXPECT_EQ(left[layer].size(), n) << (*list)[size_t(layer.first)].NAME_MENU.toString().toStdString()
+                                         << " layer " << layer.second;
     // The quick glaucoma test: 20 to 30 points in the arcuate areas off the horizontal meridian,
     // and the nasal step beside it, between 20 and 30 degrees.
     const Points& test = left[std::make_pair(8, 0)];
@@ -235,6 +265,40 @@ TEST_P(Shipped, AFailureHalfWayStoresNoneOfThem) {
     EXPECT_TRUE(lv::fillShippedMethods(*db, day, nullptr, &filled));
     EXPECT_TRUE(filled) << "the next run fills it whole";
     EXPECT_EQ(rows("MeasurmentMenu"), 9);
+}
+
+// The build's archive and menu file are made by the tools from these methods; a build that kept an
+// archive of an earlier build would ship its old point sets.
+TEST(ShippedBuild, TheBuiltArchiveAndMenuFileHoldTheseMethods) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Lorvane.db");
+    ASSERT_TRUE(QFile::copy(lvtest::shippedArchive(), file));
+    plat::Db db(QStringLiteral("DRIVER={SQLite3};Database=%1").arg(file));
+    const auto list = lv::listMethods(db, true);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), lv::shippedMethods().size());
+    lv::MethodMenuSlots menu;
+    ASSERT_EQ(lv::cfg::readMenuMeasurment(menu, lvtest::shippedFolder()).status, lv::cfg::ReadStatus::Read);
+    const lv::MethodMenuSlots want = lv::shippedMenu();
+    for (size_t m = 0; m < list->size(); ++m) {
+        const lv::MethodRow& row = (*list)[m];
+        const lv::MethodToSave made = lv::methodToSave(lv::shippedMethods()[m], QDate());
+        SCOPED_TRACE(made.name.toStdString());
+        EXPECT_EQ(row.NAME_MENU.toString(), made.name);
+        const int first = made.withSubmenus ? 1 : 0, last = made.withSubmenus ? row.Q_TY_SUB.toInt() : 0;
+        for (int k = first; k <= last; ++k) {
+            for (const auto& [ref, flags] : {std::pair{row.M_OD[size_t(k)], made.od[size_t(k)]},
+                                             std::pair{row.M_OS[size_t(k)], made.os[size_t(k)]}}) {
+                const auto text = lv::readPointSet(db, ref.toLongLong());
+                ASSERT_TRUE(text) << k;
+                EXPECT_EQ(*text, lv::EncodePointMask(flags)) << "layer " << k;
+            }
+        }
+        for (int k = 0; k < lv::kRefLayers; ++k) {
+            EXPECT_EQ(menu.refsOD[m][k], want.refsOD[m][k]) << k;
+            EXPECT_EQ(menu.refsOS[m][k], want.refsOS[m][k]) << k;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Shipped, ::testing::Values(lvtest::Engine::Sqlite, lvtest::Engine::Postgres),

@@ -1,7 +1,8 @@
 #pragma once
 // Captions against the room their controls give them: no caption of a label, button, check box,
-// radio button, group or grid header may be wider (or taller) than its room, run outside its
-// parent or under a neighbour; on request, what a group holds stays clear of its frame and title.
+// radio button, group or grid header, no text of a grid's cell, may be wider (or taller) than its
+// room, run outside its parent or under a neighbour, and a line edit shows its text from the
+// start; on request, what a group holds stays clear of its frame and title.
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -57,6 +59,8 @@ public:
             else if (auto* b = qobject_cast<QToolButton*>(w)) toolButton(b);
             else if (auto* g = qobject_cast<QGroupBox*>(w)) group(g);
             else if (auto* h = qobject_cast<QHeaderView*>(w)) header(h);
+            else if (auto* v = qobject_cast<QTableView*>(w)) cells(v);
+            else if (auto* e = qobject_cast<QLineEdit*>(w)) lineEdit(e);
         }
         return cuts_;
     }
@@ -113,12 +117,49 @@ private:
     }
 
     void label(QLabel* l) {
-        if (l->text().isEmpty() || l->wordWrap() || l->textFormat() == Qt::RichText) return;
-        const QFontMetrics fm = l->fontMetrics();
         const QString text = l->text();
+        if (text.isEmpty() || l->textFormat() == Qt::RichText ||
+            (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            return;
+        const QFontMetrics fm = l->fontMetrics();
         QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-        const QSize size = textSize(fm, text);
+        // A wrapped text breaks only between words: a word wider than the label runs out of it.
+        const QSize size = l->wordWrap()
+                               ? fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text).size()
+                               : textSize(fm, text);
         place(l, text, room, QStyle::alignedRect(l->layoutDirection(), l->alignment(), size, room));
+    }
+
+    // The cells of a grid: each text within its cell, less the margins the style keeps, on as
+    // many lines as the grid wraps it to.
+    void cells(QTableView* v) {
+        for (const QWidget* p = v; p; p = p->parentWidget())
+            if (qobject_cast<const QCalendarWidget*>(p)) return;  // its day names are checked on their own
+        if (!v->model()) return;
+        const int margin = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+            for (int c = 0; c < v->model()->columnCount(); ++c) {
+                const QModelIndex i = v->model()->index(r, c);
+                const QString text = i.data().toString();
+                const QRect cell = v->visualRect(i);
+                if (text.trimmed().isEmpty() || cell.isEmpty()) continue;
+                const QVariant f = i.data(Qt::FontRole);
+                const QFontMetrics fm(f.isValid() ? f.value<QFont>() : v->font());
+                const QRect room = cell.adjusted(margin, 0, -margin, 0);
+                const QSize need =
+                    fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), v->wordWrap() ? Qt::TextWordWrap : 0, text).size();
+                if (need.width() > room.width() || need.height() > room.height())
+                    cut(v, text, QStringLiteral("cell of %1 x %2, the text needs %3 x %4")
+                                     .arg(room.width()).arg(room.height()).arg(need.width()).arg(need.height()));
+            }
+    }
+
+    // A name longer than its edit shows its start, where the operator begins to read.
+    void lineEdit(QLineEdit* e) {
+        if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal) return;
+        const QPointF left(e->contentsRect().left() + e->textMargins().left() + 1, e->height() / 2.0);
+        const int first = e->inputMethodQuery(Qt::ImCursorPosition, left).toInt();
+        if (first != 0) cut(e, e->text(), QStringLiteral("shown from character %1, its start hidden").arg(first));
     }
 
     template <class B>
