@@ -146,6 +146,7 @@ struct Forward : ReportPrinter {
     void beginJob() override { to.beginJob(); }
     bool jobOpen() const override { return to.jobOpen(); }
     int pageWidth() const override { return to.pageWidth(); }
+    int pageHeight() const override { return to.pageHeight(); }
     plat::Canvas& canvas() override { return to.canvas(); }
     void newPage() override { to.newPage(); }
     void endJob() override { to.endJob(); }
