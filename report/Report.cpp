@@ -455,11 +455,15 @@ bool ReportPage::print(ReportPageKind kind) {
 }
 
 // The legend lines that did not fit go on to further sheets of the same document, each eye's in
-// its own column under its eye label.
+// its own column under its eye label and the patient's name and date, so a loose sheet still
+// tells whose it is.
 bool ReportPage::printContinuation() {
     return guarded([&] {
         const int h = L_.LegendLineHeight;
         auto pending = [&] { return !continued_[kEyeOD].isEmpty() || !continued_[kEyeOS].isEmpty(); };
+        const PatientRecord& pt = patient_;
+        const QString name = pt.surname + QLatin1Char(' ') + pt.firstName + QLatin1Char(' ') + pt.patronymic;
+        const auto measure = [&](const QString& t) { return tw(t); };
         while (pending()) {
             newSheet_();
             c_.setFontColor(plat::kBlack);
@@ -472,6 +476,12 @@ bool ReportPage::printContinuation() {
                 c_.textOut(x, y, eye == kEyeOD ? kOD : kOS);
                 c_.setFontHeight(h);
                 y += 5 * h;
+                const int right = (eye == kEyeOD ? W_ : W_ / 2) - tw(QStringLiteral("ОS"));
+                for (const QString& line : columnLines(name, right - x, measure) + columnLines(pt.dateText, right - x, measure)) {
+                    c_.textOut(x, y, line);
+                    y += h;
+                }
+                y += h;
                 do {  // at least one line a sheet, whatever the page's height
                     c_.textOut(x, y, rest.takeFirst());
                     y += h;

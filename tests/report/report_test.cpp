@@ -1253,9 +1253,6 @@ TEST(PdfReport, EveryPageHoldsALongNameAndLongConclusionsInsideTheirColumns) {
             int missing = 0;
             for (const QString& word : wordsOf(conclusion)) missing += printed.count(word) != 2;
             EXPECT_EQ(missing, 0) << "words not printed once in each document";
-            // pdftotext joins a word broken after a hyphen without the hyphen.
-            EXPECT_EQ(withoutBlanks(column).remove(QLatin1Char('-')).count(QString(name).remove(QLatin1Char('-'))), 2)
-                << "the whole name in its column on both pages";
         }
         const std::vector<QImage> pages = renderedPages(path, dpi, stem);
         ASSERT_GE(pages.size(), 2u);
@@ -1265,6 +1262,14 @@ TEST(PdfReport, EveryPageHoldsALongNameAndLongConclusionsInsideTheirColumns) {
             const QImage& page = pages[i];
             SCOPED_TRACE(testing::Message() << "sheet " << i + 1);
             ASSERT_LE(std::abs(page.width() - W) + std::abs(page.height() - H), 2) << "a pixel of the page for a pixel of the image";
+            // The whole name in each column that holds text, on every sheet; pdftotext joins a word
+            // broken after a hyphen without the hyphen.
+            for (const QRect column : {QRect(0, 0, W / 2, H), QRect(W / 2, 0, W - W / 2, H)}) {
+                const QString text = pdfTextIn(path, dpi, column, int(i) + 1);
+                if (text.trimmed().isEmpty()) continue;
+                EXPECT_EQ(withoutBlanks(text).remove(QLatin1Char('-')).count(QString(name).remove(QLatin1Char('-'))), 1)
+                    << text.left(400).toStdString();
+            }
             const int top = 3 * L.TitleLineHeight;  // below the title, which the middle of the page carries
             EXPECT_EQ(darkPixelsIn(page, QRect(W / 2 - h / 2, top, h, H - top)), 0) << "a text across the columns";
             // The chart's "0°" reaches close to the edge by design; the legend's rows must not.

@@ -59,15 +59,17 @@ inline QString pdfText(const QString& path) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The text of a PDF within one area of every page (device pixels at dpi), in reading order;
-// empty when poppler is not installed.
-inline QString pdfTextIn(const QString& path, int dpi, const QRect& area) {
+// The text of a PDF within one area of every page, or of page `page` (from 1) only (device pixels
+// at dpi), in reading order; empty when poppler is not installed.
+inline QString pdfTextIn(const QString& path, int dpi, const QRect& area, int page = 0) {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty()) return QString();
+    QStringList args = {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), QString::number(area.x()),
+                        QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"), QString::number(area.width()),
+                        QStringLiteral("-H"), QString::number(area.height())};
+    if (page > 0) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     QProcess p;
-    p.start(tool, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), QString::number(area.x()),
-                   QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"), QString::number(area.width()),
-                   QStringLiteral("-H"), QString::number(area.height()), path, QStringLiteral("-")});
+    p.start(tool, args << path << QStringLiteral("-"));
     if (!p.waitForFinished(60000)) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
