@@ -477,7 +477,8 @@ bool ReportPage::printContinuation() {
                 c_.setFontHeight(h);
                 y += 5 * h;
                 const int right = (eye == kEyeOD ? W_ : W_ / 2) - tw(QStringLiteral("ОS"));
-                for (const QString& line : columnLines(name, right - x, measure) + columnLines(pt.dateText, right - x, measure)) {
+                const QStringList heading = columnLines(name, right - x, measure) + columnLines(pt.dateText, right - x, measure);
+                for (const QString& line : heading) {
                     c_.textOut(x, y, line);
                     y += h;
                 }

@@ -1,7 +1,7 @@
 #pragma once
 // Where the report goes: a print document of one page at a time (and a continuation sheet when a
-// page's text runs long) on the system's printer or into a PDF file. The device starts a document only when the first thing is drawn on it, so a report
-// that refuses to print sends no empty sheet.
+// page's text runs long) on the system's printer or into a PDF file. The device starts a document
+// only when the first thing is drawn on it, so a report that refuses to print sends no empty sheet.
 #include "platform/Canvas.h"
 #include <QString>
 #include <memory>
@@ -75,9 +75,9 @@ private:
     bool open_ = false;
 };
 
-// A PDF file: every document of a report becomes the next page (or pages) of the same file. The pages
-// go to a temporary file beside it, which takes the file's name only when the whole report is
-// written (finish() or the printer's destruction); after abortJob() nothing is written.
+// A PDF file: every document of a report becomes the next page (or pages) of the same file. The
+// pages go to a temporary file beside it, which takes the file's name only when the whole report
+// is written (finish() or the printer's destruction); after abortJob() nothing is written.
 class PdfReportPrinter : public ReportPrinter {
 public:
     // A4 portrait without margins, or the page as the print dialog set it up.
