@@ -2,17 +2,6 @@
 
 namespace lv {
 
-QString reliabilityText(uint8_t eye, uint8_t checks, uint8_t losses) {
-    // Without a catch trial there is no share to show (and nothing to divide by).
-    if (losses == 0 || checks == 0) return QString();
-    const double share = static_cast<double>(losses) / checks * 100;
-    QString text = QString::asprintf("%4.1f", share);
-    if (eye == kEyeOS) text += QStringLiteral(" %");
-    return text;
-}
-
-QString levelText(uint8_t level) { return level > 0 ? QString::asprintf("%2d", level) : QString(); }
-
 ScreenChart::ScreenChart(const ScreenChartSources& sources, int width, int height) : src_(sources) {
     resize(width, height);
 }

@@ -5,6 +5,7 @@
 #include "chart/ChartCore.h"
 #include "common/ChartGeometry.h"
 #include "common/ExamState.h"
+#include "common/FigureText.h"
 #include "common/PointGrid.h"
 #include "platform/Canvas.h"
 #include <QImage>
@@ -25,11 +26,6 @@ struct ScreenChartSources {
     const ResultSet& storedFullOS;    // StoredResultsFullOS
 };
 
-// The reliability text of an eye: losses / checks x 100 with one decimal; empty without losses
-// or without checks. The left eye's text carries " %" after the number.
-QString reliabilityText(uint8_t eye, uint8_t checks, uint8_t losses);
-// The start level as "%2d"; empty for level 0.
-QString levelText(uint8_t level);
 
 class ScreenChart {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "common/FigureText.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
@@ -943,12 +944,8 @@ void Examination::finish(FinishKind kind) {
         state_.brightness = state_.brightnessAtStart;
     }
 
-    QString reliability, level;
-    if (fixLosses() > 0) {
-        const double v = double(fixLosses()) / double(fixChecks()) * 100.0;
-        reliability = eye() ? QString::asprintf("%4.1f", v) : QString::asprintf("%4.1f %%", v);
-    }
-    if (startLevel() > 0) level = QString::asprintf("%2d", int(startLevel()));
+    const QString reliability = reliabilityText(eye() ? kEyeOD : kEyeOS, fixChecks(), fixLosses());
+    const QString level = levelText(startLevel());
     host_.RedrawChart();
     host_.DrawFinishTexts(reliability, level, completeFlag() == 1);
     host_.DrawPointMarkers(completeFlag() == 1);

@@ -39,7 +39,14 @@ std::unique_ptr<ReportPrinter> ReportPrinterFor(std::unique_ptr<QPrinter> printe
 
 // "<surname> <first name> <patronymic> <date text>.pdf" in the folder of lastFile, with characters
 // that file names do not take replaced; " (2)", " (3)"... added before ".pdf" while the name is
-// taken.
+// taken. A name longer than the folder's file system takes is shortened at the end of the
+// patient's name, keeping the date and the number.
 QString ReportFileBeside(const QString& lastFile, const PatientRecord& patient);
+
+// Sets the printer that the main window's print dialog opens on to a new file for the patient
+// and the examination (ReportFileBeside), beside the last file chosen or, before any choice on a
+// machine without a printer, in the folder where the dialog would propose "print.pdf". A printer
+// chosen last stays as it is.
+void ProposeReportFile(QPrinter& printer, const PatientRecord& patient);
 
 }  // namespace lv

@@ -4,9 +4,12 @@
 
 #include "report/AreaMap.h"
 
+#include "common/FigureText.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace lv {
@@ -81,7 +84,7 @@ void RegradeByReactionTime(ResultSet& results) {
 namespace {
 
 // A conclusion as long as a clinician writes it, in lines no wider than `width`: broken at blanks,
-// and a word wider than a line broken where it must be.
+// and a word wider than a line broken after a hyphen or where it must be.
 QStringList wrapLines(const QString& text, int width, const std::function<int(const QString&)>& measure) {
     QStringList lines;
     QString line;
@@ -96,6 +99,8 @@ QStringList wrapLines(const QString& text, int width, const std::function<int(co
         while (line.size() > 1 && measure(line) > width) {
             int n = int(line.size()) - 1;
             while (n > 1 && measure(line.left(n)) > width) --n;
+            // A double surname breaks after one of its hyphens where it can.
+            if (const int dash = int(line.lastIndexOf(QLatin1Char('-'), n - 1)); dash > 0) n = dash + 1;
             lines << line.left(n);
             line = line.mid(n);
         }
@@ -104,15 +109,32 @@ QStringList wrapLines(const QString& text, int width, const std::function<int(co
     return lines;
 }
 
+// A row of the legend as it stands when it fits its column, else wrapped; an empty row keeps its
+// place.
+QStringList columnLines(const QString& text, int width, const std::function<int(const QString&)>& measure) {
+    if (measure(text) <= width) return {text};
+    QStringList lines = wrapLines(text, width, measure);
+    if (lines.isEmpty()) lines << QString();
+    return lines;
+}
+
 const QString kOD = QStringLiteral("OD");
 const QString kOS = QStringLiteral("OS");
+
+// The sizes of the page come from its smaller side, so a landscape sheet holds the layout of a
+// portrait one; the charts and the legend columns still spread over the whole width.
+int layoutUnit(int pageWidth, int pageHeight) {
+    return pageHeight > 0 ? std::min(pageWidth, pageHeight) : pageWidth;
+}
 
 // One report page on one canvas. Every element catches its own failure and answers false.
 class ReportPage {
 public:
-    ReportPage(plat::Canvas& c, int pageWidth, const ReportOptions& options, const ExamState& snap,
-               const PatientRecord& patient, const ResultSet& od, const ResultSet& os)
-        : c_(c), W_(pageWidth), opt_(options), snap_(snap), patient_(patient), od_(od), os_(os),
+    ReportPage(plat::Canvas& c, int pageWidth, int pageHeight, const ReportOptions& options, const ExamState& snap,
+               const PatientRecord& patient, const ResultSet& od, const ResultSet& os,
+               std::function<void()> newSheet)
+        : c_(c), W_(pageWidth), H_(pageHeight > 0 ? pageHeight : INT_MAX), U_(layoutUnit(pageWidth, pageHeight)),
+          opt_(options), snap_(snap), patient_(patient), od_(od), os_(os), newSheet_(std::move(newSheet)),
           L_(reportLayout()) {}
 
     bool print(ReportPageKind kind);
@@ -143,23 +165,29 @@ private:
     bool printPointsMono(uint8_t eye);
     bool printLegend(uint8_t eye);
     bool printArea(uint8_t eye, uint8_t grey);
+    bool printContinuation();
     void legendSymbol(int x1, int y1, int x2, int y2, plat::Color fill, int inset);
+    void legendLine(uint8_t eye, int x, int y, const QString& text);
 
     plat::Canvas& c_;
     const int W_;
+    const int H_;
+    const int U_;  // the layout's unit: the smaller side of the page
     const ReportOptions opt_;
     const ExamState& snap_;
     const PatientRecord& patient_;
     const ResultSet& od_;
     const ResultSet& os_;
+    const std::function<void()> newSheet_;
     ReportLayout& L_;
+    QStringList continued_[2];  // legend lines below the bottom of the sheet, by eye
 };
 
 bool ReportPage::placeChart(uint8_t eye) {
     return guarded([&] {
         ChartGeometry& g = chart(eye);
-        g.radius = W_ / 5;
-        const int m = tw(QStringLiteral("180°")) + W_ / 5;
+        g.radius = U_ / 5;
+        const int m = tw(QStringLiteral("180°")) + U_ / 5;
         g.centreY = m + 2 * th(QStringLiteral("0"));
         g.centreX = eye == kEyeOD ? W_ - m : m;
         c_.setFontSize(14);
@@ -270,6 +298,17 @@ void ReportPage::legendSymbol(int x1, int y1, int x2, int y2, plat::Color fill, 
     c_.setBrushColor(plat::kWhite);
 }
 
+// A line of the legend's lower rows: on the sheet while it fits above the bottom, else (and so
+// for every line after it) on the continuation sheet.
+void ReportPage::legendLine(uint8_t eye, int x, int y, const QString& text) {
+    QStringList& rest = continued_[eye];
+    if (rest.isEmpty() && y + L_.LegendLineHeight <= H_) {
+        if (!text.isEmpty()) c_.textOut(x, y, text);  // an empty row only keeps its place
+        return;
+    }
+    if (!rest.isEmpty() || !text.isEmpty()) rest << text;
+}
+
 bool ReportPage::printLegend(uint8_t eye) {
     return guarded([&] {
         const MeridianAnchors& a = anchors(eye);
@@ -290,9 +329,13 @@ bool ReportPage::printLegend(uint8_t eye) {
         c_.setFontHeight(h);
         c_.textOut(X + w, row(2), QStringLiteral("ГРАДАЦИИ ЯРКОСТИ"));
 
+        // An eye that was not examined has no statistics: after "Новый" it holds class 4 at every
+        // position without having been shown a single point.
+        const bool examined = (od ? snap_.odComplete : snap_.osComplete) != 0;
         int graded = 0;
         int counts[5] = {};
         for (const PointResult& p : r) {
+            if (!examined) break;
             if (p.resultClass != 0) ++graded;
             if (p.resultClass >= 1 && p.resultClass <= 4) ++counts[p.resultClass];
         }
@@ -304,14 +347,16 @@ bool ReportPage::printLegend(uint8_t eye) {
             const int s = L_.SymbolInsetStep;
             const int monoInset[5] = {0, 0, (3 * s) / 2, 3 * s, 0};
             const float total = static_cast<float>(graded);
+            const int S = U_ / 128;
+            auto sx = [&](int j) { return X + w + (j * U_) / 128; };
+            // The labels stand right of the three symbols even where the symbols are wide.
+            const int labelX = std::max(X + 4 * w, sx(5) + w / 2);
             for (int cls = 1; cls <= 4; ++cls) {
                 const int y = row(cls + 2);
                 const float n = static_cast<float>(counts[cls]);
-                c_.textOut(X + 4 * w, y, kLabels[cls]);
+                c_.textOut(labelX, y, kLabels[cls]);
                 c_.textOut(X + 2 * w + C, y,
-                           QString::asprintf("%4.1f       %4.1f", double(n), double(n / total * 100.0f)));
-                const int S = W_ / 128;
-                auto sx = [&](int j) { return X + w + (j * W_) / 128; };
+                           fixedFigure(n, 4, 1) + QStringLiteral("       ") + fixedFigure(n / total * 100.0f, 4, 1));
                 legendSymbol(sx(0), y, sx(1), y + S, cls == 4 ? plat::kBlack : plat::kWhite, monoInset[cls]);
                 legendSymbol(sx(2), y, sx(3), y + S, kGrey[cls], 0);
                 legendSymbol(sx(4), y, sx(5), y + S, kColour[cls], 0);
@@ -323,17 +368,28 @@ bool ReportPage::printLegend(uint8_t eye) {
         }
 
         const PatientRecord& pt = patient_;
-        c_.textOut(X, row(8), pt.surname + QLatin1Char(' ') + pt.firstName + QLatin1Char(' ') + pt.patronymic);
-        if (pt.birthYear > 0) {
-            const QString year = QString::number(pt.birthYear);
-            c_.textOut(X, row(9), od ? year : QStringLiteral("Год рождения ") + year);
-        }
-        c_.textOut(X, row(10), pt.sex == QStringLiteral("М") ? QStringLiteral("МУЖСКОЙ") : QStringLiteral("ЖЕНСКИЙ"));
         const int checks = od ? snap_.fixChecksOD : snap_.fixChecksOS;
         const int losses = od ? snap_.fixLossesOD : snap_.fixLossesOS;
         QString dateRow = pt.dateText + QStringLiteral("     ");
-        if (checks > 0) dateRow += QString::asprintf("%4.1f %%", double(losses) / checks * 100.0);
-        c_.textOut(X, row(11), dateRow);
+        if (checks > 0) dateRow += fixedFigure(double(losses) / checks * 100.0, 4, 1) + QStringLiteral(" %");
+        QString yearRow;
+        if (pt.birthYear > 0) {
+            const QString year = QString::number(pt.birthYear);
+            yearRow = od ? year : QStringLiteral("Год рождения ") + year;
+        }
+        // The rows from the name down, each inside the eye's column (it ends at the middle of the
+        // page for OS, at the right margin for OD): a row too long for it wraps and moves the rows
+        // below down, so nothing runs into the other eye's column or off the page.
+        const int right = (od ? W_ : W_ / 2) - w;
+        const auto measure = [&](const QString& t) { return tw(t); };
+        int next = 8;
+        auto putRow = [&](const QString& text) {
+            for (const QString& line : columnLines(text, right - X, measure)) legendLine(eye, X, row(next++), line);
+        };
+        putRow(pt.surname + QLatin1Char(' ') + pt.firstName + QLatin1Char(' ') + pt.patronymic);
+        putRow(yearRow);
+        putRow(pt.sex == QStringLiteral("М") ? QStringLiteral("МУЖСКОЙ") : QStringLiteral("ЖЕНСКИЙ"));
+        putRow(dateRow);
 
         const uint8_t* f = snap_.fluctuation + (od ? 5 : 1);
         const bool box = f[0] > 0 || f[1] > 0 || f[2] > 0 || f[3] > 0;
@@ -359,13 +415,10 @@ bool ReportPage::printLegend(uint8_t eye) {
             c_.setBrushStyle(plat::BrushStyle::Clear);
             c_.ellipse(x - (3 * lw) / 2, Y - (3 * lw) / 2, x + lw / 2, Y + lw / 2);
         }
-        if (!pt.cardNumber.isEmpty()) c_.textOut(X, row(12), pt.cardNumber);
+        putRow(pt.cardNumber);
         const QString& conclusion = od ? pt.conclusionOD : pt.conclusionOS;
         if (!conclusion.isEmpty()) {
-            // The eye's column ends at the middle of the page (OS) or its right margin (OD).
-            const int right = (X < W_ / 2 ? W_ / 2 : W_) - w;
-            const QStringList lines = wrapLines(conclusion, right - X, [&](const QString& t) { return tw(t); });
-            for (int i = 0; i < int(lines.size()); ++i) c_.textOut(X, row(13 + i), lines[i]);
+            for (const QString& line : wrapLines(conclusion, right - X, measure)) legendLine(eye, X, row(next++), line);
         }
         c_.setFontHeight(h);
     });
@@ -398,7 +451,45 @@ bool ReportPage::print(ReportPageKind kind) {
         }
         if (!ok) return false;
     }
-    return true;
+    return printContinuation();
+}
+
+// The legend lines that did not fit go on to further sheets of the same document, each eye's in
+// its own column under its eye label and the patient's name and date, so a loose sheet still
+// tells whose it is.
+bool ReportPage::printContinuation() {
+    return guarded([&] {
+        const int h = L_.LegendLineHeight;
+        auto pending = [&] { return !continued_[kEyeOD].isEmpty() || !continued_[kEyeOS].isEmpty(); };
+        const PatientRecord& pt = patient_;
+        const QString name = pt.surname + QLatin1Char(' ') + pt.firstName + QLatin1Char(' ') + pt.patronymic;
+        const auto measure = [&](const QString& t) { return tw(t); };
+        while (pending()) {
+            newSheet_();
+            c_.setFontColor(plat::kBlack);
+            for (uint8_t eye : {kEyeOD, kEyeOS}) {
+                QStringList& rest = continued_[eye];
+                if (rest.isEmpty()) continue;
+                const int x = anchors(eye).legendLeft;
+                int y = L_.TitleLineHeight;
+                c_.setFontHeight(4 * h);
+                c_.textOut(x, y, eye == kEyeOD ? kOD : kOS);
+                c_.setFontHeight(h);
+                y += 5 * h;
+                const int right = (eye == kEyeOD ? W_ : W_ / 2) - tw(QStringLiteral("ОS"));
+                const QStringList heading = columnLines(name, right - x, measure) + columnLines(pt.dateText, right - x, measure);
+                for (const QString& line : heading) {
+                    c_.textOut(x, y, line);
+                    y += h;
+                }
+                y += h;
+                do {  // at least one line a sheet, whatever the page's height
+                    c_.textOut(x, y, rest.takeFirst());
+                    y += h;
+                } while (!rest.isEmpty() && y + h <= H_);
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -420,9 +511,11 @@ Stop printPages(ReportPrinter& printer, const ReportOptions& options, const Exam
                 const PatientRecord& patient, const PrintResultSets& results) {
     printer.beginJob();
     const int W = printer.pageWidth();
+    const int H = printer.pageHeight();
+    const int U = layoutUnit(W, H);
     ReportLayout& L = reportLayout();
-    L.PointHalfSide = W / 256;
-    L.SymbolInsetStep = W / 1024;
+    L.PointHalfSide = U / 256;
+    L.SymbolInsetStep = U / 1024;
     if (L.SymbolInsetStep == 0) L.SymbolInsetStep = 1;
 
     bool anyClass = false;
@@ -445,14 +538,17 @@ Stop printPages(ReportPrinter& printer, const ReportOptions& options, const Exam
     ClearExcludedPositions(snapshot.deviceType, od, os);
 
     printer.canvas().setPenColor(plat::kBlack);
-    if (!ReportPage(printer.canvas(), W, options, snapshot, patient, od, os).print(kFieldsPage)) return Stop::PageFailed;
+    const auto newSheet = [&printer] { printer.newPage(); };
+    auto page = [&](ReportPageKind kind) {
+        return ReportPage(printer.canvas(), W, H, options, snapshot, patient, od, os, newSheet).print(kind);
+    };
+    if (!page(kFieldsPage)) return Stop::PageFailed;
     if (snapshot.printReaction == 1) {
         RegradeByReactionTime(od);
         RegradeByReactionTime(os);
         printer.endJob();
         printer.beginJob();
-        if (!ReportPage(printer.canvas(), W, options, snapshot, patient, od, os).print(kReactionPage))
-            return Stop::PageFailed;
+        if (!page(kReactionPage)) return Stop::PageFailed;
     }
     printer.endJob();
     return Stop::None;

@@ -44,8 +44,9 @@ PrintResultSets& printResults();
 // Values the page elements leave for each other; every page sets them afresh and they keep the
 // last page's values after the report.
 struct ReportLayout {
-    int32_t PointHalfSide = 0;    // page width div 256
-    int32_t SymbolInsetStep = 1;  // page width div 1024, at least 1
+    // The sizes go by the page's smaller side (its width on a portrait page).
+    int32_t PointHalfSide = 0;    // smaller side div 256
+    int32_t SymbolInsetStep = 1;  // smaller side div 1024, at least 1
     int32_t TitleLineHeight = 0;
     int32_t LegendLineHeight = 0;
     ChartGeometry PrintChartOD;

@@ -23,6 +23,7 @@ void SystemReportPrinter::beginJob() {
 }
 
 int SystemReportPrinter::pageWidth() const { return printer_.width(); }
+int SystemReportPrinter::pageHeight() const { return printer_.height(); }
 
 QString SystemReportPrinter::printerName() const { return printer_.printerName(); }
 
@@ -73,6 +74,7 @@ void PdfReportPrinter::beginJob() {
 }
 
 int PdfReportPrinter::pageWidth() const { return writer_ ? writer_->width() : 0; }
+int PdfReportPrinter::pageHeight() const { return writer_ ? writer_->height() : 0; }
 
 plat::Canvas& PdfReportPrinter::canvas() {
     if (!open_) throw std::runtime_error("no print document is open");

@@ -1,7 +1,7 @@
 #pragma once
-// Where the report goes: a print document of one page at a time on the system's printer or into
-// a PDF file. The device starts a document only when the first thing is drawn on it, so a report
-// that refuses to print sends no empty sheet.
+// Where the report goes: a print document of one page at a time (and a continuation sheet when a
+// page's text runs long) on the system's printer or into a PDF file. The device starts a document
+// only when the first thing is drawn on it, so a report that refuses to print sends no empty sheet.
 #include "platform/Canvas.h"
 #include <QString>
 #include <memory>
@@ -27,8 +27,9 @@ public:
     // Opens a document; ends one that is still open first.
     virtual void beginJob() = 0;
     virtual bool jobOpen() const = 0;
-    // Width of the printable page in device pixels.
+    // Width and height of the printable page in device pixels.
     virtual int pageWidth() const = 0;
+    virtual int pageHeight() const = 0;
     // The canvas of the document's current page. Throws PrintStartError when the device cannot
     // start printing. Pen, brush and font carry over from the previous document.
     virtual plat::Canvas& canvas() = 0;
@@ -58,6 +59,7 @@ public:
     void beginJob() override;
     bool jobOpen() const override { return open_; }
     int pageWidth() const override;
+    int pageHeight() const override;
     plat::Canvas& canvas() override;
     void newPage() override;
     void endJob() override;
@@ -73,9 +75,9 @@ private:
     bool open_ = false;
 };
 
-// A PDF file: every document of a report becomes one page of the same file, in order. The pages
-// go to a temporary file beside it, which takes the file's name only when the whole report is
-// written (finish() or the printer's destruction); after abortJob() nothing is written.
+// A PDF file: every document of a report becomes the next page (or pages) of the same file. The
+// pages go to a temporary file beside it, which takes the file's name only when the whole report
+// is written (finish() or the printer's destruction); after abortJob() nothing is written.
 class PdfReportPrinter : public ReportPrinter {
 public:
     // A4 portrait without margins, or the page as the print dialog set it up.
@@ -86,6 +88,7 @@ public:
     void beginJob() override;
     bool jobOpen() const override { return open_; }
     int pageWidth() const override;
+    int pageHeight() const override;
     plat::Canvas& canvas() override;
     void newPage() override;
     void endJob() override;

@@ -2,20 +2,9 @@
 
 #include "chart/ChartCore.h"
 
-#include <QLocale>
+#include "common/FigureText.h"
 
 namespace lv {
-
-namespace {
-
-// A figure with two decimals in the system's decimal separator and never a group separator.
-QString twoDecimals(double v) {
-    QLocale loc;
-    loc.setNumberOptions(loc.numberOptions() | QLocale::OmitGroupSeparator);
-    return loc.toString(v, 'f', 2).rightJustified(4);
-}
-
-}  // namespace
 
 ChartGeometry computeArchiveChartGeometry(int width, int height) {
     return centredChartGeometry(width, height, 24, 0);
@@ -76,7 +65,7 @@ GradationTexts gradationTexts(const GradationCounts& counts) {
     for (int k = 0; k < 4; ++k) {
         t.counts[k] = QString::number(counts[k]).rightJustified(3);
         if (counts[k] > 0)
-            t.percents[k] = twoDecimals(double(counts[k]) / total * 100.0);
+            t.percents[k] = fixedFigure(double(counts[k]) / total * 100.0, 4, 2);
     }
     return t;
 }
@@ -87,7 +76,7 @@ QString archiveLevelText(int value) {
 
 QString archiveReliabilityText(int losses, int checks) {
     if (checks <= 0) return QString();
-    return twoDecimals(double(losses) / checks * 100.0);
+    return fixedFigure(double(losses) / checks * 100.0, 4, 2);
 }
 
 }  // namespace lv

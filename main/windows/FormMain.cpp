@@ -448,7 +448,7 @@ void TFormMain::SpeedButton20Click() {
 void TFormMain::SpeedButton1Click() { Link.DeviceTestClick(); }
 
 void TFormMain::SpeedButtonPrintingClick() {
-    PrintButtonClick(R, ReportChoice(), QDateTime::currentDateTime(), [this] { return ChooseReportPrinter(this); });
+    PrintButtonClick(R, ReportChoice(), QDateTime::currentDateTime(), [this] { return ChooseReportPrinter(this, R.PrintPatient); });
 }
 
 // ---- the catalogue and archive windows' view of the main window ---------------------------------

@@ -17,6 +17,7 @@
 
 #include "chart/windows/ChartView.h"
 #include "chart/ScreenChart.h"
+#include "common/FigureText.h"
 #include "config/ConfigFiles.h"
 #include "exam/Examination.h"
 #include "main/windows/MethodButtons.h"
@@ -32,7 +33,7 @@ namespace {
 // The user stimulus time as the last item, " 0.8" dropped; empty text for 200 ms or less.
 QString userItemText(int ms) {
     if (ms <= 200) return QString();
-    return QString::asprintf("%5.3f", ms * 0.001);
+    return fixedFigure(ms * 0.001, 5, 3);
 }
 
 }  // namespace

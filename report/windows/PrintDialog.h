@@ -10,9 +10,10 @@ class QWidget;
 namespace lv {
 
 // The main window's print: shows the print dialog (through plat::execModal) on a fresh printer
-// set up as last chosen, keeps the operator's choice and returns the printer, or nullptr when the
-// operator cancels. Replacing an existing file is confirmed in the dialog itself.
-std::unique_ptr<ReportPrinter> ChooseReportPrinter(QWidget* parent);
+// set up as last chosen, a file chosen last giving way to a new file for this patient and
+// examination (ProposeReportFile), keeps the operator's choice and returns the printer, or
+// nullptr when the operator cancels. Replacing an existing file is confirmed in the dialog itself.
+std::unique_ptr<ReportPrinter> ChooseReportPrinter(QWidget* parent, const PatientRecord& patient);
 
 // The stored-examination window's print, without a dialog once a choice was made: a fresh
 // printer as last chosen, or, when the choice is a file, a new file beside it named after the

@@ -146,6 +146,7 @@ struct Forward : ReportPrinter {
     void beginJob() override { to.beginJob(); }
     bool jobOpen() const override { return to.jobOpen(); }
     int pageWidth() const override { return to.pageWidth(); }
+    int pageHeight() const override { return to.pageHeight(); }
     plat::Canvas& canvas() override { return to.canvas(); }
     void newPage() override { to.newPage(); }
     void endJob() override { to.endJob(); }
@@ -602,12 +603,13 @@ public:
         });
     }
     // A live examination of the right eye on the main window, printed with its "Печать".
-    void printLive(const std::function<int(QDialog&)>& dialog, uint8_t printReaction = 0) {
+    void printLive(const std::function<int(QDialog&)>& dialog, uint8_t printReaction = 0,
+                   const QString& surname = QStringLiteral("Петрова")) {
         Records& R = records();
         R.State.deviceType = kDeviceFull;
         R.State.odComplete = 1;
         R.State.printReaction = printReaction;
-        R.LivePatient.surname = QStringLiteral("Петрова");
+        R.LivePatient.surname = surname;
         for (int k = 0; k < 29; ++k)
             R.Data.StoredResultsFullOD[size_t(pointIndex(k % 4, k / 2))] =
                 PointResult{1, 1, 0, uint8_t(1 + k % 4), 0, 0, 0, int16_t(400 + 70 * k)};
@@ -778,6 +780,49 @@ TEST_P(ArchivePrint, TheReactionPageCountsOnlyExaminedPoints) {
     for (auto it = total.globalMatch(liveText); it.hasNext();) totals << it.next().captured(1);
     EXPECT_EQ(totals, (QStringList{"29", "29"})) << liveText.toStdString();
     arc->hide();
+}
+
+// The main window's "Печать" proposes a new file for the patient and the examination each time,
+// beside the file chosen last (before any choice, where the dialog would propose "print.pdf"), so
+// accepting the dialog as it opens replaces no earlier report.
+TEST_P(ArchivePrint, TheMainWindowsPrintProposesANewFileEachTime) {
+    QStringList proposed;
+    auto asProposed = [&](bool accept) {
+        return [&proposed, accept](QDialog& d) {
+            auto* dialog = qobject_cast<QPrintDialog*>(&d);
+            if (!dialog) return int(QDialog::Rejected);
+            proposed << dialog->printer()->outputFileName();
+            return int(accept ? QDialog::Accepted : QDialog::Rejected);
+        };
+    };
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printLive(asProposed(false));
+        ASSERT_EQ(proposed.size(), 1);
+        EXPECT_TRUE(QFileInfo(proposed[0]).fileName().startsWith(QStringLiteral("Петрова "))) << proposed[0].toStdString();
+        EXPECT_NE(QFileInfo(proposed[0]).fileName(), QStringLiteral("print.pdf"));
+        proposed.clear();
+    }
+    const QString first = stored("print.pdf");
+    printLive(lvtest::printToFile(first));
+    const QByteArray firstBytes = lvtest::contents(first);
+    ASSERT_FALSE(firstBytes.isEmpty());
+    for (const QString& surname : {QStringLiteral("Петрова"), QStringLiteral("Сидорова"), QStringLiteral("Петрова")})
+        printLive(asProposed(true), 0, surname);
+    ASSERT_EQ(proposed.size(), 3);
+    EXPECT_EQ(QStringList(proposed).removeDuplicates(), 0) << proposed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(proposed[2])});
+    for (int i = 0; i < 3; ++i) {
+        const QFileInfo f(proposed[i]);
+        EXPECT_EQ(f.absolutePath(), QFileInfo(first).absolutePath());
+        EXPECT_TRUE(f.fileName().startsWith(i == 1 ? QStringLiteral("Сидорова ") : QStringLiteral("Петрова ")))
+            << f.fileName().toStdString();
+        const QString text = lvtest::pdfText(proposed[i]);
+        if (!text.isEmpty()) {
+            EXPECT_TRUE(text.contains(i == 1 ? QStringLiteral("Сидорова") : QStringLiteral("Петрова")));
+        }
+    }
+    EXPECT_EQ(lvtest::contents(first), firstBytes);
+    EXPECT_EQ(lvtest::filesIn(out.path()).size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArchivePrint, ::testing::Values(Engine::Sqlite),

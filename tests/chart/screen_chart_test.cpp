@@ -301,6 +301,36 @@ TEST_F(ChartFixture, EyeButtonTexts) {
     for (const Op& op : rec.opsNamed("textOut")) EXPECT_NE(op.args, (std::vector<int>{10, 50}));
 }
 
+// After "Новый" every stored position holds class 4; an eye left unexamined then shows the method's
+// empty markers, no area and no figure, in both display modes, while the examined eye shows its own.
+TEST_F(ChartFixture, AnEyeNotExaminedAfterNewShowsNoResults) {
+    for (PointResult& p : os) p = {1, 1, 0, 4, 0, 0, 0, 2000};
+    completeRightEye(2);
+    state.fixChecksOD = 8;
+    state.fixLossesOD = 2;
+    state.startLevelOD = 9;
+    for (int i = 0; i < 40; ++i) maskOS[i].included = 1;
+    for (bool points : {true, false}) {
+        SCOPED_TRACE(points ? "points" : "areas");
+        chart.setPointsMode(points);
+        record();
+        chart.Button1Click();
+        EXPECT_TRUE(rec.opsNamed("polygon").empty());
+        int markers = 0;
+        for (const Op& m : rec.opsNamed("rectangle")) {
+            if (m.args[2] - m.args[0] != 10) continue;  // the chart's frame
+            ++markers;
+            EXPECT_EQ(m.state.brushColor, plat::kWhite);
+        }
+        EXPECT_EQ(markers, 40);
+        for (const Op& t : rec.opsNamed("textOut")) EXPECT_NE(t.args, (std::vector<int>{10, 50})) << t.text.toStdString();
+        record();
+        chart.Button2Click();
+        EXPECT_EQ(chart.lastReliabilityText(), QStringLiteral("25.0"));
+        EXPECT_TRUE(hasOp(rec.opsNamed("textOut"), "textOut", {10, 50}));
+    }
+}
+
 TEST(Reliability, FormatsAndGuards) {
     EXPECT_EQ(reliabilityText(kEyeOD, 20, 1), QStringLiteral(" 5.0"));
     EXPECT_EQ(reliabilityText(kEyeOD, 8, 1), QStringLiteral("12.5"));

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,6 +200,13 @@ TEST_F(MainWindow, EveryStimulusItemLastsTheTimeItShows) {
         EXPECT_EQ(w->ResponseWindowMs(), c.windowMs) << c.userMs << "/" << c.item;
     }
     EXPECT_EQ(w->RadioGroupStimuls->items().last(), QStringLiteral("0.350"));
+    // The user time takes the interface's decimal separator, as the other figures with decimals.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    lv::ShowUserStimulusItem(*w->RadioGroupStimuls, 1250);
+    const QString russian = w->RadioGroupStimuls->items().last();
+    QLocale::setDefault(before);
+    EXPECT_EQ(russian, QStringLiteral("1,250"));
 }
 
 // A menu file cut short is a failed read at start-up: its backup is put back, the operator is told

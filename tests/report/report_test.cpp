@@ -8,11 +8,15 @@
 #include "report/PrinterChoice.h"
 #include "report/windows/PrintDialog.h"
 
+#include "common/FigureText.h"
+
 #include "platform/Dialogs.h"
 #include "tests/support/PrintOutput.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -23,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -59,18 +64,22 @@ public:
     }
     bool jobOpen() const override { return open_; }
     int pageWidth() const override { return to_ ? to_->pageWidth() : width_; }
+    int pageHeight() const override { return to_ ? to_->pageHeight() : 6800; }
     plat::Canvas& canvas() override {
         if (!open_) throw std::runtime_error("no document");
         if (failStart) throw PrintStartError("printer did not start");
         if (!current_) {
             plat::Canvas* forward = to_ ? &to_->canvas() : nullptr;
-            docs.push_back(std::make_unique<Canvas>(pageWidth(), 6800, *this, forward));
+            docs.push_back(std::make_unique<Canvas>(pageWidth(), pageHeight(), *this, forward));
             current_ = docs.back().get();
             current_->setState(carried_);
         }
         return *current_;
     }
-    void newPage() override {}
+    void newPage() override {
+        ++sheets;
+        if (to_) to_->newPage();
+    }
     void endJob() override {
         if (open_) ++ended;
         close();
@@ -85,7 +94,7 @@ public:
     QString outputFile() const override { return to_ ? to_->outputFile() : QString(); }
 
     std::vector<std::unique_ptr<Canvas>> docs;  // one for each document drawn on
-    int begun = 0, ended = 0, aborted = 0;
+    int begun = 0, ended = 0, aborted = 0, sheets = 0;
     bool failOutline = false, failStart = false;
     int failOutlineInDocument = 0;  // from this document on
 
@@ -321,7 +330,7 @@ TEST(Report, LongConclusionsWrapInsideTheirColumns) {
     for (int i = 0; i < 12; ++i) f.sets.ResultsOS[i] = f.sets.ResultsOD[i] = graded(1);
     QString words;
     for (int i = 0; words.size() < 1900; ++i) words += QStringLiteral("слово%1 ").arg(i);
-    f.patient.conclusionOS = words + QString(300, QLatin1Char('ж'));  // and one word wider than a line
+    f.patient.conclusionOS = words + QString(300, QChar(u'ж'));  // and one word wider than a line
     f.patient.conclusionOD = words.trimmed();
     RecordingPrinter p;
     PrintReport(p, {true, true}, f.snap, f.patient, f.sets);
@@ -386,7 +395,10 @@ TEST(Report, LegendBlockFigures) {
     EXPECT_EQ(norm[0].args, (std::vector<int>{X + 2 * w + C, Y + 3 * h}));
     EXPECT_EQ(textsOf(c, QStringLiteral("36.0       75.0")).size(), 1u);
     EXPECT_EQ(textsOf(c, QStringLiteral(" 0.0        0.0")).size(), 2u);
-    EXPECT_EQ(onlyText(c, QStringLiteral("НОРМА")).args, (std::vector<int>{X + 4 * w, Y + 3 * h}));
+    // The class labels at X + 4w, or right of the symbols where these are wider (so on this page,
+    // measured at 96 dpi).
+    const int labelX = std::max(X + 4 * w, X + w + (5 * 4800) / 128 + w / 2);
+    EXPECT_EQ(onlyText(c, QStringLiteral("НОРМА")).args, (std::vector<int>{labelX, Y + 3 * h}));
     EXPECT_EQ(onlyText(c, QStringLiteral("48")).args, (std::vector<int>{X + 2 * w + C, Y + 7 * h}));
     EXPECT_EQ(textsOf(c, QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ")).size(), 1u) << "the OD eye has no graded point";
     EXPECT_EQ(textsOf(c, QStringLiteral("ГРАДАЦИИ ЯРКОСТИ")).size(), 2u);
@@ -759,22 +771,27 @@ TEST(PdfReport, SystemPrinterStartsOnlyWhenSomethingIsDrawn) {
 
 using lvtest::ChoiceGuard;
 using lvtest::contents;
+using lvtest::darkPixelsIn;
 using lvtest::filesIn;
 using lvtest::pdfText;
+using lvtest::pdfTextIn;
 using lvtest::printToFile;
+using lvtest::renderedPages;
 using lvtest::whiteInsideSquare;
 
 TEST(PrintChoice, DialogStartsFromTheLastChoiceAndKeepsTheNewOne) {
     MessagesGuard g;
     ChoiceGuard c;
     QTemporaryDir dir;
+    Fixture f;
+    f.sets.ResultsOD[78] = graded(1);
     const QString path = dir.filePath(QStringLiteral("chosen.pdf"));
     g.m.onModal = [](QDialog&) { return int(QDialog::Rejected); };
-    EXPECT_EQ(ChooseReportPrinter(nullptr), nullptr);
+    EXPECT_EQ(ChooseReportPrinter(nullptr, f.patient), nullptr);
     EXPECT_FALSE(lastPrinterChoice().made) << "a cancelled dialog chooses nothing";
     // Output to a file: both documents of a report go into that one file.
     g.m.onModal = printToFile(path);
-    std::unique_ptr<ReportPrinter> p = ChooseReportPrinter(nullptr);
+    std::unique_ptr<ReportPrinter> p = ChooseReportPrinter(nullptr, f.patient);
     ASSERT_NE(dynamic_cast<PdfReportPrinter*>(p.get()), nullptr);
     EXPECT_EQ(p->outputFile(), path);
     EXPECT_TRUE(lastPrinterChoice().made);
@@ -782,8 +799,9 @@ TEST(PrintChoice, DialogStartsFromTheLastChoiceAndKeepsTheNewOne) {
     p.reset();
     EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << "nothing printed, nothing written";
 
-    // The next dialog opens on a fresh printer set up as chosen; the file gets the paper,
-    // orientation and margins of the dialog, so its page width is the printer's.
+    // The next dialog opens on a fresh printer set up as chosen, proposing a new file for the
+    // patient beside the last one; the file gets the paper, orientation and margins of the
+    // dialog, so its page is the printer's and the layout goes by its smaller side.
     lastPrinterChoice().layout = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
                                              QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     QString seenFile;
@@ -795,18 +813,18 @@ TEST(PrintChoice, DialogStartsFromTheLastChoiceAndKeepsTheNewOne) {
         seenHeight = printer->height();
         return int(QDialog::Accepted);
     };
-    std::unique_ptr<ReportPrinter> file = ChooseReportPrinter(nullptr);
-    EXPECT_EQ(seenFile, path);
+    std::unique_ptr<ReportPrinter> file = ChooseReportPrinter(nullptr, f.patient);
+    const QString proposed = dir.filePath(QStringLiteral("Иванов Пётр Ильич 31.12.2026 9-30-00.pdf"));
+    EXPECT_EQ(seenFile, proposed);
+    EXPECT_EQ(file->outputFile(), proposed);
     EXPECT_GT(seenWidth, seenHeight) << "landscape";
     EXPECT_EQ(file->pageWidth(), seenWidth);
-    Fixture f;
-    f.sets.ResultsOD[78] = graded(1);
     EXPECT_EQ(PrintReport(*file, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
-    EXPECT_EQ(reportLayout().PrintChartOD.radius, seenWidth / 5);
+    EXPECT_EQ(reportLayout().PrintChartOD.radius, seenHeight / 5);
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     if (!pdfinfo.isEmpty()) {
         QProcess info;
-        info.start(pdfinfo, {path});
+        info.start(pdfinfo, {proposed});
         ASSERT_TRUE(info.waitForFinished(20000));
         const QString out = QString::fromUtf8(info.readAllStandardOutput());
         EXPECT_TRUE(out.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 4[12]\\d"))) << out.toStdString();
@@ -834,7 +852,8 @@ TEST(PrintChoice, StoredExaminationPrintAsksOnceThenWritesBesideTheLastFile) {
     const QByteArray archiveFirst = contents(chosen);
     ASSERT_FALSE(archiveFirst.isEmpty());
 
-    // The main window's print to a file in another folder; its dialog opens on the last choice.
+    // The main window's print to a file in another folder; its dialog opens on a new file for the
+    // patient beside the last choice.
     QDir(dir.path()).mkdir(QStringLiteral("other"));
     const QString mainFile = dir.filePath(QStringLiteral("other/main.pdf"));
     QString offered;
@@ -843,8 +862,8 @@ TEST(PrintChoice, StoredExaminationPrintAsksOnceThenWritesBesideTheLastFile) {
         return printToFile(mainFile, &asked)(d);
     };
     g.m.shown.clear();
-    std::unique_ptr<ReportPrinter> main = ChooseReportPrinter(nullptr);
-    EXPECT_EQ(offered, chosen);
+    std::unique_ptr<ReportPrinter> main = ChooseReportPrinter(nullptr, f.patient);
+    EXPECT_EQ(offered, dir.filePath(QStringLiteral("Иванов Пётр Ильич 31.12.2026 9-30-00.pdf")));
     EXPECT_EQ(PrintReport(*main, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
     EXPECT_EQ(g.m.texts(), QStringList{report_msg::kFileWritten.arg(mainFile)});
     const QByteArray mainBytes = contents(mainFile);
@@ -915,7 +934,7 @@ TEST(PrintChoice, AFailedStartLeavesNothingThatBlocksTheNextPrint) {
     const QString path = dir.filePath(QStringLiteral("after.pdf"));
     g.m.onModal = printToFile(path);
     g.m.shown.clear();
-    std::unique_ptr<ReportPrinter> p = ChooseReportPrinter(nullptr);
+    std::unique_ptr<ReportPrinter> p = ChooseReportPrinter(nullptr, f.patient);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(PrintReport(*p, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
     EXPECT_EQ(g.m.texts(), QStringList{report_msg::kFileWritten.arg(path)});
@@ -1055,4 +1074,239 @@ TEST(PdfReport, PointsAndAreasInColourAndGrey) {
             }
         }
     }
+}
+
+namespace {
+
+const QString kLongSurname = QStringLiteral("Константинопольская-Верхнеднепровская-Шереметьева-Оболенская-Трубецкая");
+
+// A conclusion of distinct words, about `chars` long.
+QString conclusionOf(const QString& stem, int chars) {
+    QString text;
+    for (int i = 0; text.size() < chars; ++i) text += QStringLiteral("%1%2 ").arg(stem).arg(i);
+    return text.trimmed();
+}
+
+QStringList wordsOf(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+QString withoutBlanks(QString text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.remove(blanks);
+}
+
+// After "Новый" every position of both stored sets has class 4; here the right eye was examined
+// afterwards and the left one was not.
+void newPatientThenOneEye(Records& r) {
+    r.State.deviceType = kDeviceFull;
+    for (ResultSet* set : {&r.Data.StoredResultsFullOD, &r.Data.StoredResultsFullOS})
+        for (PointResult& p : *set) {
+            p.presented = 1;
+            p.resultClass = 4;
+            p.reactionTime = 2000;
+        }
+    for (int i = 0; i < kPoints; ++i) {
+        PointResult& p = r.Data.StoredResultsFullOD[i];
+        p = slotOf(i) < 10 ? graded(uint8_t(1 + i % 4), int16_t(300 + i)) : PointResult{};
+    }
+    r.State.odComplete = 1;
+    r.State.osComplete = 0;
+    r.State.printReaction = 1;
+    r.LivePatient.surname = QStringLiteral("Петрова");
+}
+
+}  // namespace
+
+// An eye that was never examined prints no statistics, on either page: after "Новый" it holds
+// class 4 everywhere, which once printed as 312 absolute scotomas under an empty chart.
+TEST(PdfReport, AnEyeNotExaminedPrintsNoStatistics) {
+    MessagesGuard g;
+    QTemporaryDir dir;
+    Records r;
+    newPatientThenOneEye(r);
+    const QString path = dir.filePath(QStringLiteral("one-eye.pdf"));
+    const int dpi = 150;
+    PrintButtonClick(r, {}, QDateTime(QDate(2026, 12, 31), QTime(10, 0)),
+                     [&]() -> std::unique_ptr<ReportPrinter> { return std::make_unique<PdfReportPrinter>(path, dpi); });
+    ASSERT_EQ(g.m.texts(), QStringList{report_msg::kFileWritten.arg(path)});
+    const QString text = pdfText(path);
+    if (text.isEmpty()) GTEST_SKIP() << "poppler is not installed";
+    EXPECT_FALSE(text.contains(QStringLiteral("312"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("КОЛИЧЕСТВО ОБЪЕКТОВ")), 2) << "the right eye's, on both pages";
+    EXPECT_EQ(text.count(QStringLiteral("АБС.СКОТОМА")), 2);
+    // The left eye's column: its label, heading and patient block, no class row or total.
+    PdfReportPrinter size(dir.filePath(QStringLiteral("size.pdf")), dpi);
+    const QString os = pdfTextIn(path, dpi, QRect(0, 0, size.pageWidth() / 2, size.pageHeight()));
+    EXPECT_EQ(os.count(QStringLiteral("ГРАДАЦИИ ЯРКОСТИ")), 2) << os.toStdString();
+    EXPECT_EQ(os.count(QStringLiteral("Петрова")), 2);
+    for (const char* absent : {"НОРМА", "СКОТОМА", "КОЛИЧЕСТВО"})
+        EXPECT_FALSE(os.contains(QString::fromUtf8(absent))) << absent;
+}
+
+// The figures the report formats take the interface's decimal separator, as the main window's
+// chart and the stored-examination window write them.
+TEST(PdfReport, FiguresTakeTheInterfaceDecimalSeparator) {
+    MessagesGuard g;
+    QTemporaryDir dir;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Fixture f;
+    f.snap.odComplete = 0;
+    for (int i = 0; i < 12; ++i) f.sets.ResultsOS[i] = graded(1);
+    for (int i = 12; i < 48; ++i) f.sets.ResultsOS[i] = graded(2);
+    f.snap.fixChecksOS = 8;
+    f.snap.fixLossesOS = 5;
+    const QString path = dir.filePath(QStringLiteral("figures.pdf"));
+    {
+        PdfReportPrinter pdf(path, 150);
+        EXPECT_EQ(PrintReport(pdf, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+    }
+    const QString screenOD = reliabilityText(kEyeOD, 8, 5), screenOS = reliabilityText(kEyeOS, 8, 5);
+    const QString archive = fixedFigure(62.5, 4, 2);
+    QLocale::setDefault(before);
+    EXPECT_EQ(screenOD, QStringLiteral("62,5"));
+    EXPECT_EQ(screenOS, QStringLiteral("62,5 %"));
+    EXPECT_EQ(archive, QStringLiteral("62,50"));
+    const QString text = pdfText(path);
+    if (text.isEmpty()) GTEST_SKIP() << "poppler is not installed";
+    for (const char* row : {"12,0\\s+25,0", "36,0\\s+75,0", "0,0\\s+0,0", "62,5 %"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(row)))) << row << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d\\.\\d\\b")))) << "no figure with a point";
+}
+
+// A long name, long conclusions, both report styles, portrait and landscape: every word on paper
+// once in each document, inside its eye's column, no line cut at the bottom or the right edge, and
+// the class labels clear of their symbols. The pages are kept under renders/ for a look.
+TEST(PdfReport, EveryPageHoldsALongNameAndLongConclusionsInsideTheirColumns) {
+    MessagesGuard g;
+    const QString renders = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + QStringLiteral("/renders");
+    QDir().mkpath(renders);
+    Fixture f;
+    f.snap.printReaction = 1;
+    f.snap.fixChecksOD = f.snap.fixChecksOS = 8;
+    f.snap.fixLossesOD = 1;
+    f.snap.fixLossesOS = 2;
+    f.snap.startLevelOD = 12;
+    f.snap.startLevelOS = 10;
+    for (int i = 1; i <= 8; ++i) f.snap.fluctuation[i] = uint8_t(i);
+    f.patient.surname = kLongSurname;
+    f.patient.firstName = QStringLiteral("Александра");
+    f.patient.patronymic = QStringLiteral("Константиновна");
+    f.patient.sex = QStringLiteral("Ж");
+    f.patient.birthYear = 1961;
+    f.patient.cardNumber = QStringLiteral("К-2026/17");
+    f.patient.conclusionOD = conclusionOf(QStringLiteral("правый"), 1500);
+    f.patient.conclusionOS = conclusionOf(QStringLiteral("левый"), 1500);
+    for (int i = 0; i < kPoints; ++i) {
+        if (slotOf(i) > 52) continue;
+        f.sets.ResultsOD[i] = graded(uint8_t(1 + (slotOf(i) / 4 + i / 78) % 4), int16_t((i * 97) % 2600));
+        f.sets.ResultsOS[i] = graded(uint8_t(1 + (slotOf(i) / 5 + i / 78) % 4), int16_t((i * 53) % 2600));
+    }
+    const QString name = withoutBlanks(f.patient.surname + f.patient.firstName + f.patient.patronymic);
+    struct Case {
+        const char* name;
+        QPageLayout::Orientation orientation;
+        ReportOptions options;
+    } cases[] = {
+        {"portrait-points", QPageLayout::Portrait, {true, true}},
+        {"portrait-areas", QPageLayout::Portrait, {false, false}},
+        {"landscape-points", QPageLayout::Landscape, {true, false}},
+        {"landscape-areas", QPageLayout::Landscape, {false, true}},
+    };
+    const int dpi = 300;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString stem = renders + QStringLiteral("/long-") + QString::fromUtf8(k.name);
+        const QString path = stem + QStringLiteral(".pdf");
+        QFile::remove(path);
+        int W = 0, H = 0;
+        {
+            PdfReportPrinter pdf(path, dpi, QPageLayout(QPageSize(QPageSize::A4), k.orientation, QMarginsF(0, 0, 0, 0)));
+            RecordingPrinter p(0, &pdf);
+            W = pdf.pageWidth();
+            H = pdf.pageHeight();
+            ASSERT_EQ(PrintReport(p, k.options, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+            ASSERT_EQ(p.docs.size(), 2u);
+            // Each class label stands right of the three symbols of its row.
+            const int S = std::min(W, H) / 128;
+            for (const auto& doc : p.docs) {
+                int labels = 0;
+                for (const Op& t : doc->opsNamed("textOut")) {
+                    if (!QStringList{"НОРМА", "СКОТОМА 1", "СКОТОМА 2", "АБС.СКОТОМА"}.contains(t.text)) continue;
+                    ++labels;
+                    for (const Op& r : doc->opsNamed("rectangle")) {
+                        if (r.args[1] == t.args[1] && r.args[3] - r.args[1] == S) {
+                            EXPECT_FALSE(r.args[0] < t.args[0] + S && r.args[2] > t.args[0]) << t.text.toStdString();
+                        }
+                    }
+                }
+                EXPECT_EQ(labels, 8);
+            }
+        }
+        const QString osText = pdfTextIn(path, dpi, QRect(0, 0, W / 2, H));
+        if (osText.isEmpty()) GTEST_SKIP() << "poppler is not installed";
+        const QString odText = pdfTextIn(path, dpi, QRect(W / 2, 0, W - W / 2, H));
+        for (const auto& [column, conclusion] : {std::pair{osText, f.patient.conclusionOS}, std::pair{odText, f.patient.conclusionOD}}) {
+            const QStringList printed = wordsOf(column);
+            int missing = 0;
+            for (const QString& word : wordsOf(conclusion)) missing += printed.count(word) != 2;
+            EXPECT_EQ(missing, 0) << "words not printed once in each document";
+        }
+        const std::vector<QImage> pages = renderedPages(path, dpi, stem);
+        ASSERT_GE(pages.size(), 2u);
+        const ReportLayout& L = reportLayout();
+        const int h = L.LegendLineHeight;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const QImage& page = pages[i];
+            SCOPED_TRACE(testing::Message() << "sheet " << i + 1);
+            ASSERT_LE(std::abs(page.width() - W) + std::abs(page.height() - H), 2) << "a pixel of the page for a pixel of the image";
+            // The whole name in each column that holds text, on every sheet; pdftotext joins a word
+            // broken after a hyphen without the hyphen.
+            for (const QRect column : {QRect(0, 0, W / 2, H), QRect(W / 2, 0, W - W / 2, H)}) {
+                const QString text = pdfTextIn(path, dpi, column, int(i) + 1);
+                if (text.trimmed().isEmpty()) continue;
+                EXPECT_EQ(withoutBlanks(text).remove(QLatin1Char('-')).count(QString(name).remove(QLatin1Char('-'))), 1)
+                    << text.left(400).toStdString();
+            }
+            const int top = 3 * L.TitleLineHeight;  // below the title, which the middle of the page carries
+            EXPECT_EQ(darkPixelsIn(page, QRect(W / 2 - h / 2, top, h, H - top)), 0) << "a text across the columns";
+            // The chart's "0°" reaches close to the edge by design; the legend's rows must not.
+            const int legend = L.LegendAnchorsOD.legendTop;
+            EXPECT_EQ(darkPixelsIn(page, QRect(W - h / 2, legend, h / 2, H - legend)), 0) << "a text at the right edge";
+            EXPECT_EQ(darkPixelsIn(page, QRect(0, H - h / 3, W, h / 3)), 0) << "a line cut at the bottom";
+        }
+    }
+}
+
+// A surname as long as the edit takes gives a file name longer than the file system takes: it is
+// shortened at the end of the name, the date, time and number kept, and the report is written.
+TEST(PrintChoice, ALongNameGivesAFileNameTheFileSystemTakes) {
+    MessagesGuard g;
+    ChoiceGuard c;
+    QTemporaryDir dir;
+    Fixture f;
+    f.sets.ResultsOD[78] = graded(1);
+    f.patient.surname = (kLongSurname + QLatin1Char('-') + kLongSurname).left(106);
+    f.patient.firstName = QStringLiteral("Александра");
+    f.patient.patronymic = QStringLiteral("Константиновна");
+    const QString whole = f.patient.surname + QLatin1Char(' ') + f.patient.firstName + QLatin1Char(' ') +
+                          f.patient.patronymic + QStringLiteral(" 31.12.2026 9-30-00.pdf");
+    ASSERT_GT(QFile::encodeName(whole).size(), 255);
+    lastPrinterChoice().made = true;
+    lastPrinterChoice().toFile = true;
+    lastPrinterChoice().outputFile = dir.filePath(QStringLiteral("print.pdf"));
+    for (const char* tail : {" 31.12.2026 9-30-00.pdf", " 31.12.2026 9-30-00 (2).pdf"}) {
+        g.m.shown.clear();
+        std::unique_ptr<ReportPrinter> p = ReportPrinterAsChosen(nullptr, f.patient);
+        const QString file = QFileInfo(p->outputFile()).fileName();
+        EXPECT_TRUE(file.startsWith(f.patient.surname.left(60))) << file.toStdString();
+        EXPECT_TRUE(file.endsWith(QString::fromUtf8(tail))) << file.toStdString();
+        EXPECT_LE(QFile::encodeName(file).size(), 248) << "room for the temporary file's suffix";
+        EXPECT_EQ(PrintReport(*p, {}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+        EXPECT_EQ(g.m.texts(), QStringList{report_msg::kFileWritten.arg(p->outputFile())});
+        EXPECT_GT(QFileInfo(p->outputFile()).size(), 0);
+    }
+    EXPECT_EQ(filesIn(dir.path()).size(), 2);
 }

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "report/PrinterChoice.h"
@@ -56,6 +57,54 @@ inline QString pdfText(const QString& path) {
     p.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!p.waitForFinished(60000)) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of a PDF within one area of every page, or of page `page` (from 1) only (device pixels
+// at dpi), in reading order; empty when poppler is not installed.
+inline QString pdfTextIn(const QString& path, int dpi, const QRect& area, int page = 0) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return QString();
+    QStringList args = {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), QString::number(area.x()),
+                        QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"), QString::number(area.width()),
+                        QStringLiteral("-H"), QString::number(area.height())};
+    if (page > 0) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    QProcess p;
+    p.start(tool, args << path << QStringLiteral("-"));
+    if (!p.waitForFinished(60000)) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every page of a PDF rendered in grey at dpi, so that one device pixel of a report printed at
+// that resolution is one pixel of its image; empty when poppler is not installed. A copy of each
+// page goes to keepPrefix-N.png when keepPrefix is given.
+inline std::vector<QImage> renderedPages(const QString& pdf, int dpi, const QString& keepPrefix = QString()) {
+    std::vector<QImage> pages;
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty()) return pages;
+    QTemporaryDir out;
+    const QString prefix = out.filePath(QStringLiteral("page"));
+    QProcess p;
+    p.start(tool, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"), pdf, prefix});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return pages;
+    const QStringList files = QDir(out.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (const QString& f : files) {
+        pages.emplace_back(out.filePath(f));
+        if (!keepPrefix.isEmpty()) {
+            const QString kept = QStringLiteral("%1-%2.png").arg(keepPrefix).arg(pages.size());
+            QFile::remove(kept);
+            QFile::copy(out.filePath(f), kept);
+        }
+    }
+    return pages;
+}
+
+// Dark pixels of an image within an area.
+inline int darkPixelsIn(const QImage& img, const QRect& area) {
+    int n = 0;
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += qGray(img.pixel(x, y)) < 128;
+    return n;
 }
 
 // White pixels inside the outline of a point square (half side u, centred on centre in device
