@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "archive/windows/ArchiveWindowsHost.h"
@@ -53,7 +54,8 @@ public:
     // Closes the windows open over this one as their close boxes would: a modal window left open
     // would keep the process alive without its main window.
     void CloseOpenWindows();
-    // TimerBreak: the idle exit, also with a window open over this one.
+    // TimerBreak: the idle exit, unless an examination waits to be saved or a window of the
+    // program is open over this one; the count then runs on.
     void TimerBreakTimer();
     void SpeedButton17Click();
     void FormDestroy();
@@ -190,6 +192,7 @@ public:
     bool ShutDownDone = false;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -202,8 +205,8 @@ private:
     QToolButton* speedButton(int number) const;
     bool userStimulusLayout() const;
     void placeBrightScale();
-    void placeRunButtons();  // pause and stop over their places in PanelCommand
-    std::vector<QRect> runButtonPlaces_;
+    void placeRunButtons();  // pause, stop and the device test over their places in PanelCommand
+    std::vector<std::pair<QToolButton*, QRect>> runButtons_;
     QString cfgPath(const char* name) const;
 };
 

@@ -165,8 +165,10 @@ void TFormMain::LoadMethodPoints() { lv::LoadMethodPoints(R, Save->dataSource())
 void TFormMain::ExaminationRunning(bool running) {
     examActive_ = running;
     // The eye just finished keeps the method it was examined with, whatever the other eye uses.
-    if (!running && (State.currentEye == kEyeOD ? State.odComplete : State.osComplete))
+    if (!running && (State.currentEye == kEyeOD ? State.odComplete : State.osComplete)) {
         Save->rememberEyeMethod(State.currentEye);
+        Save->markUnsaved();
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, SpeedButton18, SpeedButton3, SpeedButtonPrinting,
                                                       SpeedButton10, SpeedButton20})
         w->setEnabled(!running);

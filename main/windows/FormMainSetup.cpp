@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <cmath>
 
+#include "archive/ArchiveSave.h"
 #include "chart/windows/ChartView.h"
 #include "chart/ScreenChart.h"
 #include "config/ConfigFiles.h"
@@ -289,7 +290,11 @@ void TFormMain::CloseOpenWindows() {
 }
 
 void TFormMain::TimerBreakTimer() {
-    CloseOpenWindows();
+    if (Save->holdsUnsaved()) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != this && w->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return;
+    }
     SpeedButtonExitClick();
 }
 

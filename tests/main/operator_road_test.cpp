@@ -382,22 +382,138 @@ TEST_F(OperatorRoad, TerminationWithTheArchiveWindowOpen) {
     EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
 }
 
-// The idle exit while the archive window is open: the window closed and the shut-down run, as
-// with no window open (the idle timer runs after an examination has ended).
-TEST_F(OperatorRoad, IdleExitWithTheArchiveWindowOpen) {
+// The idle exit never ends the program under a window open over the main one: the archive
+// window stays open past the ten minutes, and the count starts again with the click that closes it.
+TEST_F(OperatorRoad, IdleExitWaitsForTheWindowOpenOverTheMainOne) {
     QFile::remove("Lorvane.cfg");
-    w->Timers.TimerBreak.setEnabled(true);
+    w->Timers.TimerBreak.setEnabled(true);  // as after an examination, with nothing left to save
+    const int tenMinutes = w->Timers.TimerBreak.interval();
+    int64_t closedUs = -1;
     inWindow[lv::FormArc] = [&](QDialog& d) {
-        ASSERT_TRUE(d.isVisible());
-        time.vc.advance(w->Timers.TimerBreak.interval() + 10);
-        EXPECT_FALSE(d.isVisible()) << "the archive window is closed";
+        time.vc.advance(tenMinutes + 60000);
+        EXPECT_TRUE(d.isVisible()) << "the archive window stays open";
+        EXPECT_FALSE(QFile::exists("Lorvane.cfg")) << "no shut-down";
+        closedUs = time.vc.nowUs();
+        click(lv::FormArc->SpeedButton1);  // "Закрыть"
     };
     click(w->SpeedButton20);
-    EXPECT_FALSE(w->isVisible());
+    ASSERT_FALSE(lv::FormArc->isVisible());
+    time.vc.advance(tenMinutes - 1000);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(QFile::exists("Lorvane.cfg"));
+    time.vc.advance(1010);
+    EXPECT_FALSE(w->isVisible()) << "left alone for ten minutes after the last click";
     EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
     const std::vector<uint8_t> written = sim->port().written();
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
+    EXPECT_GE(time.vc.nowUs() - closedUs, int64_t(tenMinutes) * 1000);
+}
+
+// A finished examination that was not saved is never lost to the idle exit, whether the operator
+// types the conclusions or leaves it alone; once it is saved, the workstation left alone ends ten
+// minutes after the last key or click.
+class OperatorRoadIdle : public OperatorRoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OperatorRoadIdle, AnUnsavedExaminationOutlivesTheIdleExit) {
+    const bool typing = GetParam();
+    QFile::remove("Lorvane.cfg");
+    onlyPhaseBoxes(false, false, false, false);
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
+    ASSERT_EQ(w->State.odComplete, 1);
+    ASSERT_TRUE(w->Timers.TimerBreak.enabled()) << "the idle count runs from the end";
+    const int tenMinutes = w->Timers.TimerBreak.interval();
+    if (typing) {
+        // Nine minutes on, a word a letter every twenty seconds, across the tenth minute.
+        time.vc.advance(9 * 60000);
+        click(w->DopolnenieOD);
+        for (QChar c : QStringLiteral("Норма")) {
+            type(w->DopolnenieOD, QString(c));
+            time.vc.advance(20000);
+        }
+        time.vc.advance(2 * 60000 - 5 * 20000);
+        EXPECT_EQ(w->DopolnenieOD->text(), QStringLiteral("Норма"));
+    } else {
+        time.vc.advance(11 * 60000);
+    }
+    EXPECT_TRUE(w->isVisible()) << "the examination is still on screen";
+    EXPECT_FALSE(QFile::exists("Lorvane.cfg")) << "no shut-down";
+    EXPECT_TRUE(w->Link.Port());
+    EXPECT_EQ(w->State.odComplete, 1);
+    time.vc.advance(tenMinutes);
+    EXPECT_TRUE(w->isVisible()) << "nor after another ten minutes";
+
+    // Saved, it is safe; the count starts at the last click.
+    click(w->Family);
+    type(w->Family, QStringLiteral("Петров"));
+    click(w->Name);
+    type(w->Name, QStringLiteral("Пётр"));
+    click(w->Birthday);
+    type(w->Birthday, QStringLiteral("1961"));
+    click(w->CheckBox1);
+    click(w->SpeedButton19);
+    time.vc.advance(100);
+    ASSERT_EQ(rows("LorvaneRecord"), 1) << msgs.texts().join(" | ").toStdString();
+    time.vc.advance(tenMinutes - 1000);
+    EXPECT_TRUE(w->isVisible());
+    time.vc.advance(1000);
+    EXPECT_FALSE(w->isVisible()) << "the saved examination no longer holds the workstation";
+    EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
+    EXPECT_EQ(sim->port().written().back(), '0');
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftAloneOrTyping, OperatorRoadIdle, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "TypingTheConclusion" : "LeftAlone"; });
+
+// A second press of "Тест" during the LED test stops it at once: the lamp off, no LED after it,
+// the panels and the start back. During the test the start waits with the panels.
+TEST_F(OperatorRoad, TestPressedTwiceStopsTheLedTest) {
+    ASSERT_EQ(w->State.link.ledTestRunning, 0);
+    click(w->SpeedButton1);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return stimuli() >= 5; }, 5000)) << "the LEDs are lit one by one";
+    EXPECT_FALSE(w->PanelPerson->isEnabled());
+    EXPECT_FALSE(w->SpeedButton11->isEnabled()) << "the start waits with the panels";
+    ASSERT_TRUE(w->SpeedButton1->isVisible() && w->SpeedButton1->isEnabled()) << "Тест is there to be pressed";
+    const int64_t pressedUs = time.vc.nowUs();
+    click(w->SpeedButton1);
+    time.vc.advance(20);
+    EXPECT_GE(lastCommandUs(Command::LampOff), pressedUs) << "'Z' sent";
+    EXPECT_LE(lastCommandUs(Command::LampOff) - pressedUs, 20000) << "at once";
+    EXPECT_FALSE(sim->device().lampLit());
+    const int atStop = stimuli();
+    time.vc.advance(5000);
+    EXPECT_EQ(stimuli(), atStop) << "no LED after the stop";
+    EXPECT_EQ(w->State.link.ledTestRunning, 0);
+    EXPECT_TRUE(w->PanelPerson->isEnabled());
+    EXPECT_TRUE(w->SpeedButton1->isVisible() && w->SpeedButton1->isEnabled());
+    ASSERT_TRUE(w->SpeedButton11->isVisible() && w->SpeedButton11->isEnabled());
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    EXPECT_FALSE(msgs.texts().contains(QStringLiteral("Нельзя запускать измерение при работающей калибровке")));
+    EXPECT_TRUE(w->SpeedButton13->isVisible()) << "an examination runs";
+}
+
+// A patient who keeps the button down when the perimeter is unplugged: "ОТПУСТИТЕ КНОПКУ" goes
+// with the examination the lost link ends, and does not come back with the perimeter.
+class OperatorRoadHoldingPatient : public OperatorRoad {
+    void configure(lv::sim::PatientConfig& pc) override { pc.holdMinMs = pc.holdMaxMs = 120000; }
+};
+
+TEST_F(OperatorRoadHoldingPatient, TheLostLinkClearsTheReleaseWarning) {
+    onlyPhaseBoxes(false, false, false, false);
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return !w->Panel1->isHidden(); }, 30000)) << "the button is held";
+    sim->port().unplug();
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return msgs.texts().contains(QStringLiteral("Нет связи с Лорвейном")); }, 5000));
+    EXPECT_TRUE(w->Panel1->isHidden()) << "the warning goes with the examination";
+    time.vc.advance(3000);
+    sim->port().replug();
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return w->SpeedButton11->isVisible() && w->SpeedButton11->isEnabled(); }, 5000));
+    time.vc.advance(3000);
+    EXPECT_TRUE(w->Panel1->isHidden());
 }
 
 }  // namespace
