@@ -382,49 +382,58 @@ TEST_F(OperatorRoad, TerminationWithTheArchiveWindowOpen) {
     EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
 }
 
-// The idle exit never ends the program under a window open over the main one: the archive
-// window stays open past the ten minutes, and the count starts again with the click that closes it.
-TEST_F(OperatorRoad, IdleExitWaitsForTheWindowOpenOverTheMainOne) {
-    QFile::remove("Lorvane.cfg");
-    w->Timers.TimerBreak.setEnabled(true);  // as after an examination, with nothing left to save
-    const int tenMinutes = w->Timers.TimerBreak.interval();
-    int64_t closedUs = -1;
-    inWindow[lv::FormArc] = [&](QDialog& d) {
-        time.vc.advance(tenMinutes + 60000);
-        EXPECT_TRUE(d.isVisible()) << "the archive window stays open";
-        EXPECT_FALSE(QFile::exists("Lorvane.cfg")) << "no shut-down";
-        closedUs = time.vc.nowUs();
-        click(lv::FormArc->SpeedButton1);  // "Закрыть"
-    };
-    click(w->SpeedButton20);
-    ASSERT_FALSE(lv::FormArc->isVisible());
-    time.vc.advance(tenMinutes - 1000);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(QFile::exists("Lorvane.cfg"));
-    time.vc.advance(1010);
-    EXPECT_FALSE(w->isVisible()) << "left alone for ten minutes after the last click";
-    EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
-    const std::vector<uint8_t> written = sim->port().written();
-    ASSERT_FALSE(written.empty());
-    EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
-    EXPECT_GE(time.vc.nowUs() - closedUs, int64_t(tenMinutes) * 1000);
-}
-
 // A finished examination that was not saved is never lost to the idle exit, whether the operator
 // types the conclusions or leaves it alone; once it is saved, the workstation left alone ends ten
-// minutes after the last key or click.
-class OperatorRoadIdle : public OperatorRoad, public ::testing::WithParamInterface<bool> {};
+// minutes after the last key or click. A conclusion typed after the save waits for its own save.
+class OperatorRoadIdle : public OperatorRoad, public ::testing::WithParamInterface<bool> {
+public:
+    int64_t savedUs = -1;  // the click on "Сохранить"
+    int tenMinutes() const { return w->Timers.TimerBreak.interval(); }
+    void examineToTheEnd() {
+        onlyPhaseBoxes(false, false, false, false);
+        click(w->btnSpeedButton[0]);
+        click(w->SpeedButton11);
+        ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
+        ASSERT_EQ(w->State.odComplete, 1);
+        ASSERT_TRUE(w->Timers.TimerBreak.enabled()) << "the idle count runs from the end";
+    }
+    void saveWithThePatient(qint64 recordsAfter) {
+        if (w->Family->text().isEmpty()) {
+            click(w->Family);
+            type(w->Family, QStringLiteral("Петров"));
+            click(w->Name);
+            type(w->Name, QStringLiteral("Пётр"));
+            click(w->Birthday);
+            type(w->Birthday, QStringLiteral("1961"));
+            click(w->CheckBox1);
+        }
+        savedUs = time.vc.nowUs();
+        click(w->SpeedButton19);
+        time.vc.advance(100);
+        ASSERT_EQ(rows("LorvaneRecord"), recordsAfter) << msgs.texts().join(" | ").toStdString();
+        time.vc.advance(10000);  // the save buttons come back
+    }
+    // Still running, with nothing of the shut-down done.
+    void stillThere() {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(QFile::exists("Lorvane.cfg")) << "no shut-down";
+        EXPECT_TRUE(w->Link.Port());
+    }
+    // Ends exactly ten minutes after the last click at lastClickUs.
+    void endsTenMinutesAfter(int64_t lastClickUs) {
+        time.vc.advance(int((lastClickUs - time.vc.nowUs()) / 1000) + tenMinutes() - 1000);
+        stillThere();
+        time.vc.advance(1010);
+        EXPECT_FALSE(w->isVisible()) << "left alone with nothing unsaved";
+        EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
+        EXPECT_EQ(sim->port().written().back(), '0');
+    }
+};
 
 TEST_P(OperatorRoadIdle, AnUnsavedExaminationOutlivesTheIdleExit) {
     const bool typing = GetParam();
     QFile::remove("Lorvane.cfg");
-    onlyPhaseBoxes(false, false, false, false);
-    click(w->btnSpeedButton[0]);
-    click(w->SpeedButton11);
-    ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
-    ASSERT_EQ(w->State.odComplete, 1);
-    ASSERT_TRUE(w->Timers.TimerBreak.enabled()) << "the idle count runs from the end";
-    const int tenMinutes = w->Timers.TimerBreak.interval();
+    ASSERT_NO_FATAL_FAILURE(examineToTheEnd());
     if (typing) {
         // Nine minutes on, a word a letter every twenty seconds, across the tenth minute.
         time.vc.advance(9 * 60000);
@@ -438,34 +447,47 @@ TEST_P(OperatorRoadIdle, AnUnsavedExaminationOutlivesTheIdleExit) {
     } else {
         time.vc.advance(11 * 60000);
     }
-    EXPECT_TRUE(w->isVisible()) << "the examination is still on screen";
-    EXPECT_FALSE(QFile::exists("Lorvane.cfg")) << "no shut-down";
-    EXPECT_TRUE(w->Link.Port());
-    EXPECT_EQ(w->State.odComplete, 1);
-    time.vc.advance(tenMinutes);
-    EXPECT_TRUE(w->isVisible()) << "nor after another ten minutes";
+    stillThere();
+    EXPECT_EQ(w->State.odComplete, 1) << "the examination is still on screen";
+    time.vc.advance(tenMinutes());
+    stillThere();
 
-    // Saved, it is safe; the count starts at the last click.
-    click(w->Family);
-    type(w->Family, QStringLiteral("Петров"));
-    click(w->Name);
-    type(w->Name, QStringLiteral("Пётр"));
-    click(w->Birthday);
-    type(w->Birthday, QStringLiteral("1961"));
-    click(w->CheckBox1);
-    click(w->SpeedButton19);
-    time.vc.advance(100);
-    ASSERT_EQ(rows("LorvaneRecord"), 1) << msgs.texts().join(" | ").toStdString();
-    time.vc.advance(tenMinutes - 1000);
-    EXPECT_TRUE(w->isVisible());
-    time.vc.advance(1000);
-    EXPECT_FALSE(w->isVisible()) << "the saved examination no longer holds the workstation";
-    EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
-    EXPECT_EQ(sim->port().written().back(), '0');
+    ASSERT_NO_FATAL_FAILURE(saveWithThePatient(1));
+    endsTenMinutesAfter(savedUs);
 }
 
 INSTANTIATE_TEST_SUITE_P(LeftAloneOrTyping, OperatorRoadIdle, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "TypingTheConclusion" : "LeftAlone"; });
+
+// The idle exit never ends the program under a window open over the main one: the archive
+// window stays open past the ten minutes, and the count starts again with the click that closes it.
+TEST_F(OperatorRoadIdle, IdleExitWaitsForTheWindowOpenOverTheMainOne) {
+    QFile::remove("Lorvane.cfg");
+    w->Timers.TimerBreak.setEnabled(true);  // as after an examination, with nothing left to save
+    int64_t closedUs = -1;
+    inWindow[lv::FormArc] = [&](QDialog& d) {
+        time.vc.advance(tenMinutes() + 60000);
+        EXPECT_TRUE(d.isVisible()) << "the archive window stays open";
+        stillThere();
+        closedUs = time.vc.nowUs();
+        click(lv::FormArc->SpeedButton1);  // "Закрыть"
+    };
+    click(w->SpeedButton20);
+    ASSERT_FALSE(lv::FormArc->isVisible());
+    endsTenMinutesAfter(closedUs);
+}
+
+TEST_F(OperatorRoadIdle, AConclusionTypedAfterTheSaveWaitsForItsSave) {
+    QFile::remove("Lorvane.cfg");
+    ASSERT_NO_FATAL_FAILURE(examineToTheEnd());
+    ASSERT_NO_FATAL_FAILURE(saveWithThePatient(1));
+    click(w->DopolnenieOD);
+    type(w->DopolnenieOD, QStringLiteral("Норма"));
+    time.vc.advance(tenMinutes() + 60000);
+    stillThere();
+    ASSERT_NO_FATAL_FAILURE(saveWithThePatient(2));
+    endsTenMinutesAfter(savedUs);
+}
 
 // A second press of "Тест" during the LED test stops it at once: the lamp off, no LED after it,
 // the panels and the start back. During the test the start waits with the panels.
