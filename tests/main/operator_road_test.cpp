@@ -132,6 +132,15 @@ public:
     void type(QWidget* e, const QString& text) {
         for (QChar c : text) QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+    void enterMalePatient(const QString& family, const QString& name, const QString& birthYear) {
+        click(w->Family);
+        type(w->Family, family);
+        click(w->Name);
+        type(w->Name, name);
+        click(w->Birthday);
+        type(w->Birthday, birthYear);
+        click(w->CheckBox1);
+    }
     void doubleClickRow(QAbstractItemView* t, int row) {
         const QRect r = t->visualRect(t->model()->index(row, 0));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
@@ -169,14 +178,7 @@ public:
 };
 
 TEST_F(OperatorRoad, PatientExaminationWithPauseAndStopThenSaveAndTheArchive) {
-    // The patient.
-    click(w->Family);
-    type(w->Family, QStringLiteral("Иванов"));
-    click(w->Name);
-    type(w->Name, QStringLiteral("Иван"));
-    click(w->Birthday);
-    type(w->Birthday, QStringLiteral("1950"));
-    click(w->CheckBox1);
+    enterMalePatient(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("1950"));
     EXPECT_TRUE(w->CheckBox1->isChecked());
     onlyPhaseBoxes(false, false, false, false);
 
@@ -398,15 +400,8 @@ public:
         ASSERT_TRUE(w->Timers.TimerBreak.enabled()) << "the idle count runs from the end";
     }
     void saveWithThePatient(qint64 recordsAfter) {
-        if (w->Family->text().isEmpty()) {
-            click(w->Family);
-            type(w->Family, QStringLiteral("Петров"));
-            click(w->Name);
-            type(w->Name, QStringLiteral("Пётр"));
-            click(w->Birthday);
-            type(w->Birthday, QStringLiteral("1961"));
-            click(w->CheckBox1);
-        }
+        if (w->Family->text().isEmpty())
+            enterMalePatient(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("1961"));
         savedUs = time.vc.nowUs();
         click(w->SpeedButton19);
         time.vc.advance(100);
