@@ -144,120 +144,89 @@ QString recoveryFailedMessage(const RestoreResult& r) {
 }
 
 // --- layouts ---
+// Each file's fields, listed once: `io` is a FieldReader or a FieldWriter, so the same list reads
+// and writes the file, and the records are const when it writes.
 
-QByteArray encodeWindowsSetting(const ExamState& s, const WindowsSetting& w) {
+template <class Fields, class... Records>
+QByteArray encode(Fields fields, const Records&... records) {
     FieldWriter f;
-    f.u8(w.firstByte);
-    f.u8(s.layoutByte1);
-    f.u8(s.layoutByte2);
-    for (const auto& p : w.panelFlags) {
-        f.u8(p[0]);
-        f.u8(p[1]);
-    }
+    fields(f, records...);
     return f.bytes();
 }
 
-void decodeWindowsSetting(const QByteArray& d, ExamState& s, WindowsSetting& w) {
-    FieldReader r(d);
-    r.u8(w.firstByte);
-    r.u8(s.layoutByte1);
-    r.u8(s.layoutByte2);
+template <class Fields, class... Records>
+void decode(Fields fields, const QByteArray& d, Records&... records) {
+    FieldReader f(d);
+    fields(f, records...);
+}
+
+const auto windowsSettingFields = [](auto& io, auto& s, auto& w) {
+    io.u8(w.firstByte);
+    io.u8(s.layoutByte1);
+    io.u8(s.layoutByte2);
     for (auto& p : w.panelFlags) {
-        r.u8(p[0]);
-        r.u8(p[1]);
+        io.u8(p[0]);
+        io.u8(p[1]);
     }
-}
+};
 
-QByteArray encodeTestLorvane(const ExamState& s) {
-    FieldWriter f;
-    f.u8(s.ledTestSchedule);
-    f.i32(s.lightLevel);
-    f.i32(s.centralPointValue);
-    f.i32(s.smallCrossValue);
-    f.i32(s.largeCrossValue);
-    return f.bytes();
-}
+// The stored item index is read and ignored; the start-up selects its own item.
+const auto timeSizeStimulsFields = [](auto& io, auto& storedItem, auto& s) {
+    io.i32(storedItem);
+    io.i32(s.userTimeMs);
+};
 
-void decodeTestLorvane(const QByteArray& d, ExamState& s) {
-    FieldReader r(d);
-    r.u8(s.ledTestSchedule);
-    r.i32(s.lightLevel);
-    r.i32(s.centralPointValue);
-    r.i32(s.smallCrossValue);
-    r.i32(s.largeCrossValue);
-}
+const auto testLorvaneFields = [](auto& io, auto& s) {
+    io.u8(s.ledTestSchedule);
+    io.i32(s.lightLevel);
+    io.i32(s.centralPointValue);
+    io.i32(s.smallCrossValue);
+    io.i32(s.largeCrossValue);
+};
 
-QByteArray encodeLorvane(const ExamState& s) {
-    FieldWriter f;
-    for (uint8_t b : {s.soundMode, s.initialMode, s.fixationMode, s.fluctuationMode, s.checkMode,
-                      s.pointsMode, s.colourMode, s.brightness, s.deviceType})
-        f.u8(b);
-    f.i32(s.cfgSpare);
-    return f.bytes();
-}
+const auto scrInfoFields = [](auto& io, auto& s) {
+    io.u8(s.displayMode);
+    io.u8(s.printReaction);
+};
 
-QByteArray encodeMenu(const MethodMenuSlots& m) {
-    FieldWriter f;
-    for (int i = 0; i < kMenuSlots; ++i) f.u8(m.hasSubmenus[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.u8(m.submenuCount[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.u8(m.severalAllowed[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.text(m.name[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.u8(m.inUse[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.i32(m.buttonTop[i]);
+const auto lorvaneFields = [](auto& io, auto& s) {
+    for (auto* b : {&s.soundMode, &s.initialMode, &s.fixationMode, &s.fluctuationMode, &s.checkMode,
+                    &s.pointsMode, &s.colourMode, &s.brightness, &s.deviceType})
+        io.u8(*b);
+    io.i32(s.cfgSpare);
+};
+
+const auto defineEyeFields = [](auto& io, auto& s) { io.u8(s.eyeOrder); };
+
+// Every slot but `chosen`, which the file does not keep.
+const auto menuFields = [](auto& io, auto& m) {
+    for (int i = 0; i < kMenuSlots; ++i) io.u8(m.hasSubmenus[i]);
+    for (int i = 0; i < kMenuSlots; ++i) io.u8(m.submenuCount[i]);
+    for (int i = 0; i < kMenuSlots; ++i) io.u8(m.severalAllowed[i]);
+    for (int i = 0; i < kMenuSlots; ++i) io.text(m.name[i]);
+    for (int i = 0; i < kMenuSlots; ++i) io.u8(m.inUse[i]);
+    for (int i = 0; i < kMenuSlots; ++i) io.i32(m.buttonTop[i]);
     for (int i = 0; i < kMenuSlots; ++i)
-        for (int k = 0; k < kSubmenus; ++k) f.text(m.submenuName[i][k]);
+        for (int k = 0; k < kSubmenus; ++k) io.text(m.submenuName[i][k]);
     // Within a slot the right eye's six references come first.
     for (int i = 0; i < kMenuSlots; ++i) {
-        for (int k = 0; k < kRefLayers; ++k) f.i32(m.refsOD[i][k]);
-        for (int k = 0; k < kRefLayers; ++k) f.i32(m.refsOS[i][k]);
+        for (int k = 0; k < kRefLayers; ++k) io.i32(m.refsOD[i][k]);
+        for (int k = 0; k < kRefLayers; ++k) io.i32(m.refsOS[i][k]);
     }
-    for (int i = 0; i < kMenuSlots; ++i) f.i32(m.methodId[i]);
+    for (int i = 0; i < kMenuSlots; ++i) io.i32(m.methodId[i]);
     for (int i = 0; i < kMenuSlots; ++i)
-        for (int k = 0; k < kSubmenus; ++k) f.u8(m.submenuChosen[i][k]);
-    return f.bytes();
-}
+        for (int k = 0; k < kSubmenus; ++k) io.u8(m.submenuChosen[i][k]);
+};
 
-void decodeMenu(const QByteArray& d, MethodMenuSlots& m) {
-    FieldReader f(d);
-    for (int i = 0; i < kMenuSlots; ++i) f.u8(m.hasSubmenus[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.u8(m.submenuCount[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.u8(m.severalAllowed[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.text(m.name[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.u8(m.inUse[i]);
-    for (int i = 0; i < kMenuSlots; ++i) f.i32(m.buttonTop[i]);
-    for (int i = 0; i < kMenuSlots; ++i)
-        for (int k = 0; k < kSubmenus; ++k) f.text(m.submenuName[i][k]);
-    for (int i = 0; i < kMenuSlots; ++i) {
-        for (int k = 0; k < kRefLayers; ++k) f.i32(m.refsOD[i][k]);
-        for (int k = 0; k < kRefLayers; ++k) f.i32(m.refsOS[i][k]);
-    }
-    for (int i = 0; i < kMenuSlots; ++i) f.i32(m.methodId[i]);
-    for (int i = 0; i < kMenuSlots; ++i)
-        for (int k = 0; k < kSubmenus; ++k) f.u8(m.submenuChosen[i][k]);
-}
-
-QByteArray encodeActiv(const ExamState& s) {
-    FieldWriter f;
-    f.i8(s.activeMode);
-    f.i32(s.choice1OD);
-    f.i32(s.choice2OD);
-    f.i32(s.choice1OS);
-    f.i32(s.choice2OS);
-    f.text(s.choiceText1);
-    f.text(s.choiceText2);
-    return f.bytes();
-}
-
-void decodeActiv(const QByteArray& d, ExamState& s) {
-    FieldReader f(d);
-    f.i8(s.activeMode);
-    f.i32(s.choice1OD);
-    f.i32(s.choice2OD);
-    f.i32(s.choice1OS);
-    f.i32(s.choice2OS);
-    f.text(s.choiceText1);
-    f.text(s.choiceText2);
-}
+const auto activMeasurmentFields = [](auto& io, auto& s) {
+    io.i8(s.activeMode);
+    io.i32(s.choice1OD);
+    io.i32(s.choice2OD);
+    io.i32(s.choice1OS);
+    io.i32(s.choice2OS);
+    io.text(s.choiceText1);
+    io.text(s.choiceText2);
+};
 
 constexpr qint64 kMaxDateText = 100;
 
@@ -285,7 +254,7 @@ ReadResult readWindowsSetting(ExamState& s, WindowsSetting& w, const QString& fo
     if (!d)
         return result(kWindowsSetting, ReadStatus::NotRead, err,
                       QStringLiteral("Не удалось открыть файл 'WindowsSetting.cfg'"));
-    decodeWindowsSetting(*d, s, w);
+    decode(windowsSettingFields, *d, s, w);
     return result(kWindowsSetting, ReadStatus::Read);
 }
 
@@ -293,10 +262,9 @@ ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder, int32_t* sto
     QString err;
     auto d = load(pathOf(kTimeSizeStimuls, folder), err);
     if (!d) return result(kTimeSizeStimuls, ReadStatus::NotRead, err);
-    FieldReader r(*d);
-    int32_t item = 0;
-    if (r.i32(item) && storedItem) *storedItem = item;
-    r.i32(s.userTimeMs);
+    int32_t item = storedItem ? *storedItem : 0;
+    decode(timeSizeStimulsFields, *d, item, s);
+    if (storedItem) *storedItem = item;
     s.userTimeActive = 0;
     s.stimulusIndex = 2;
     if (s.userTimeMs > 200) {
@@ -311,7 +279,7 @@ ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder, int32_t* sto
 ReadResult readTestLorvane(ExamState& s, const QString& folder) {
     QString err;
     if (auto d = load(pathOf(kTestLorvane, folder), err)) {
-        decodeTestLorvane(*d, s);
+        decode(testLorvaneFields, *d, s);
         return result(kTestLorvane, ReadStatus::Read);
     }
     const RestoreResult rr = restoreFromBackup(kTestLorvane, folder);
@@ -320,16 +288,14 @@ ReadResult readTestLorvane(ExamState& s, const QString& folder) {
     if (!d)
         return result(kTestLorvane, ReadStatus::Failed, err,
                       QStringLiteral("Не удалось открыть файл 'TestLorvane.cfg'"));
-    decodeTestLorvane(*d, s);
+    decode(testLorvaneFields, *d, s);
     return result(kTestLorvane, ReadStatus::Restored);
 }
 
 ReadResult readScrInfo(ExamState& s, const QString& folder) {
     QString err;
     if (auto d = load(pathOf(kScrInfo, folder), err)) {
-        FieldReader r(*d);
-        r.u8(s.displayMode);
-        r.u8(s.printReaction);
+        decode(scrInfoFields, *d, s);
         return result(kScrInfo, ReadStatus::Read);
     }
     s.displayMode = 0;
@@ -351,11 +317,7 @@ void setLorvaneDefaults(ExamState& s) {
 ReadResult readLorvane(ExamState& s, const QString& folder) {
     QString err;
     if (auto d = load(pathOf(kLorvane, folder), err)) {
-        FieldReader r(*d);
-        for (uint8_t* b : {&s.soundMode, &s.initialMode, &s.fixationMode, &s.fluctuationMode, &s.checkMode,
-                           &s.pointsMode, &s.colourMode, &s.brightness, &s.deviceType})
-            r.u8(*b);
-        r.i32(s.cfgSpare);
+        decode(lorvaneFields, *d, s);
         return result(kLorvane, ReadStatus::Read);
     }
     setLorvaneDefaults(s);
@@ -366,8 +328,7 @@ ReadResult readLorvane(ExamState& s, const QString& folder) {
 ReadResult readDefineEye(ExamState& s, const QString& folder) {
     QString err;
     if (auto d = load(pathOf(kDefineEye, folder), err)) {
-        FieldReader r(*d);
-        r.u8(s.eyeOrder);
+        decode(defineEyeFields, *d, s);
         return result(kDefineEye, ReadStatus::Read);
     }
     s.eyeOrder = 0;
@@ -396,7 +357,7 @@ ReadResult readCurrentDate(QDateTime& lastRun, const QString& folder) {
 ReadResult readMenuMeasurment(MethodMenuSlots& m, const QString& folder) {
     QString err;
     if (auto d = load(pathOf(kMenuMeasurment, folder), err)) {
-        decodeMenu(*d, m);
+        decode(menuFields, *d, m);
         return result(kMenuMeasurment, ReadStatus::Read);
     }
     const RestoreResult rr = restoreFromBackup(kMenuMeasurment, folder);
@@ -414,7 +375,7 @@ ReadResult readActivMeasurment(ExamState& s, const QString& folder) {
     if (!d)
         return result(kActivMeasurment, ReadStatus::NotRead, err,
                       QStringLiteral("Необходимо заново установить тип измерения по умолчанию"));
-    decodeActiv(*d, s);
+    decode(activMeasurmentFields, *d, s);
     return result(kActivMeasurment, ReadStatus::Read);
 }
 
@@ -441,43 +402,35 @@ QString WriteResult::message() const {
 }
 
 WriteResult writeWindowsSetting(const ExamState& s, const WindowsSetting& w, const QString& folder) {
-    return write(kWindowsSetting, encodeWindowsSetting(s, w), folder);
+    return write(kWindowsSetting, encode(windowsSettingFields, s, w), folder);
 }
 
 WriteResult writeTimeSizeStimuls(int32_t stimulusItem, const ExamState& s, const QString& folder) {
-    FieldWriter f;
-    f.i32(stimulusItem);
-    f.i32(s.userTimeMs);
-    return write(kTimeSizeStimuls, f.bytes(), folder);
+    return write(kTimeSizeStimuls, encode(timeSizeStimulsFields, stimulusItem, s), folder);
 }
 
 WriteResult writeTestLorvane(const ExamState& s, const QString& folder) {
-    return write(kTestLorvane, encodeTestLorvane(s), folder);
+    return write(kTestLorvane, encode(testLorvaneFields, s), folder);
 }
 
 WriteResult writeScrInfo(const ExamState& s, const QString& folder) {
-    FieldWriter f;
-    f.u8(s.displayMode);
-    f.u8(s.printReaction);
-    return write(kScrInfo, f.bytes(), folder);
+    return write(kScrInfo, encode(scrInfoFields, s), folder);
 }
 
 WriteResult writeLorvane(const ExamState& s, const QString& folder) {
-    return write(kLorvane, encodeLorvane(s), folder);
+    return write(kLorvane, encode(lorvaneFields, s), folder);
 }
 
 WriteResult writeDefineEye(const ExamState& s, const QString& folder) {
-    FieldWriter f;
-    f.u8(s.eyeOrder);
-    return write(kDefineEye, f.bytes(), folder);
+    return write(kDefineEye, encode(defineEyeFields, s), folder);
 }
 
 WriteResult writeMenuMeasurment(const MethodMenuSlots& m, const QString& folder) {
-    return write(kMenuMeasurment, encodeMenu(m), folder);
+    return write(kMenuMeasurment, encode(menuFields, m), folder);
 }
 
 WriteResult writeActivMeasurment(const ExamState& s, const QString& folder) {
-    return write(kActivMeasurment, encodeActiv(s), folder);
+    return write(kActivMeasurment, encode(activMeasurmentFields, s), folder);
 }
 
 QByteArray currentDateText(const QDateTime& when) {

@@ -107,10 +107,10 @@ void DeviceLink::OnDeviceData(const char* buffer, int count, plat::ComStat, uint
             if (f_.awaitingAnswer) {
                 f_.deviceAnswered = 1;
                 if (f_.examRunning != 1) {
-                    host_.SetSpeedButtonEnabled(1, true);
-                    host_.SetSpeedButtonVisible(1, true);
-                    host_.SetSpeedButtonEnabled(11, true);
-                    host_.SetSpeedButtonVisible(11, true);
+                    host_.SetButtonEnabled(RunButton::DeviceTest, true);
+                    host_.SetButtonVisible(RunButton::DeviceTest, true);
+                    host_.SetButtonEnabled(RunButton::Start, true);
+                    host_.SetButtonVisible(RunButton::Start, true);
                 }
                 if (host_.TestWindowActive()) host_.SetTestIndicator(f_.lastStatus & 4);
             }
@@ -259,13 +259,13 @@ void DeviceLink::ActivLorvaneTimer() {
     if (f_.deviceAnswered == 1) {
         linkLost_ = false;
         t_.ActivLorvane.setEnabled(false);
-        host_.SetSpeedButtonEnabled(1, true);
-        host_.SetSpeedButtonEnabled(11, true);
+        host_.SetButtonEnabled(RunButton::DeviceTest, true);
+        host_.SetButtonEnabled(RunButton::Start, true);
         return;
     }
     s_.deviceWasSilent = 1;
-    host_.SetSpeedButtonEnabled(1, false);
-    host_.SetSpeedButtonEnabled(11, false);
+    host_.SetButtonEnabled(RunButton::DeviceTest, false);
+    host_.SetButtonEnabled(RunButton::Start, false);
     // After a lost link the port is reopened until the perimeter is back (unplugged and plugged
     // in again); a failed try is not reported, the next tick tries again.
     if (linkLost_ && !lineLive()) {
@@ -318,7 +318,8 @@ void DeviceLink::ControlLorvane() {
             case 2:
                 linkLost_ = true;
                 f_.deviceAnswered = f_.awaitingAnswer = f_.examRunning = f_.ledTestRunning = f_.receiveEnabled = 0;
-                for (int b : {1, 11, 12, 13}) host_.SetSpeedButtonEnabled(b, false);
+                for (RunButton b : {RunButton::DeviceTest, RunButton::Start, RunButton::Pause, RunButton::Stop})
+                    host_.SetButtonEnabled(b, false);
                 t_.AnswerLorvane.setEnabled(false);
                 t_.TimerWorkLamp.setEnabled(false);
                 host_.EnablePanels();
@@ -367,8 +368,8 @@ void DeviceLink::ToggleLedTest() {
     LampOff();
     f_.ledTestRunning = f_.stimulusSent = f_.lampOn = 0;
     t_.TimerTest.setEnabled(false);
-    host_.SetSpeedButtonEnabled(1, true);
-    host_.SetSpeedButtonEnabled(11, true);
+    host_.SetButtonEnabled(RunButton::DeviceTest, true);
+    host_.SetButtonEnabled(RunButton::Start, true);
     host_.EnablePanels();
     host_.RedrawChart();
     host_.DrawPointMarkers(s_.osComplete == 1 || s_.odComplete == 1);
@@ -400,16 +401,16 @@ void DeviceLink::TestLorvane() {
     t_.TimerTest.setEnabled(false);
     t_.AnswerLorvane.setEnabled(false);
     f_.ledTestRunning = 0;
-    host_.SetSpeedButtonEnabled(1, true);
-    host_.SetSpeedButtonEnabled(11, true);
-    host_.SetSpeedButtonEnabled(12, false);
-    host_.SetSpeedButtonEnabled(13, false);
+    host_.SetButtonEnabled(RunButton::DeviceTest, true);
+    host_.SetButtonEnabled(RunButton::Start, true);
+    host_.SetButtonEnabled(RunButton::Pause, false);
+    host_.SetButtonEnabled(RunButton::Stop, false);
     host_.EnablePanels();
     host_.RedrawChart();
     host_.DrawPointMarkers(s_.osComplete == 1 || s_.odComplete == 1);
 }
 
-void DeviceLink::SpeedButton1Click() {
+void DeviceLink::DeviceTestClick() {
     host_.DisablePanels();
     s_.watchdogMisses = 0;
     host_.DrawEmptyChart();

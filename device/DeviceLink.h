@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/ExamState.h"
+#include "common/RunButtons.h"
 #include "device/ComPort.h"
 #include "common/MainTimers.h"
 
@@ -24,9 +25,9 @@ public:
     // times as shown).
     virtual int StimulusDurationMs() = 0;
     virtual int ResponseWindowMs() = 0;
-    // Controls of the main window: SpeedButton1 (device test), 11 (start), 12 (pause), 13 (stop).
-    virtual void SetSpeedButtonEnabled(int number, bool enabled) = 0;
-    virtual void SetSpeedButtonVisible(int number, bool visible) = 0;
+    // The run controls of the main window.
+    virtual void SetButtonEnabled(RunButton button, bool enabled) = 0;
+    virtual void SetButtonVisible(RunButton button, bool visible) = 0;
     virtual void EnablePanels() = 0;
     virtual void DisablePanels() = 0;
     // The chart.
@@ -80,7 +81,7 @@ public:
     // LED test.
     void ToggleLedTest();
     void TestLorvane();
-    void SpeedButton1Click();
+    void DeviceTestClick();  // the device test button
 
     // Reaction time of the last stimulus: from the status byte that acknowledged the lamp to the
     // first one showing the press, at most 2047; 2000 when it was not answered; -1 when those

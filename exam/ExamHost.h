@@ -5,22 +5,17 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/RunButtons.h"
+
 namespace lv {
 
 // The option boxes of "Режимы" whose tick state the examination reads.
 enum class ModeBox {
-    CheckBox6,   // "Звуковой сигнал / Речь": ticked = beeps, not ticked = sound files
-    CheckBox12,  // "Начальное исследование"
-    CheckBox13,  // "Фиксация глаза"
-    CheckBox14,  // "Флуктуация ПЦЗ"
-    CheckBox15,  // "Проверка"
-};
-
-enum class ExamButton {
-    SpeedButton1,   // device test
-    SpeedButton11,  // start
-    SpeedButton12,  // pause / resume
-    SpeedButton13,  // stop
+    Beeps,             // "Звуковой сигнал / Речь": ticked = beeps, not ticked = sound files
+    InitialPhase,      // "Начальное исследование"
+    BlindSpotPhase,    // "Фиксация глаза": the blind-spot search
+    FluctuationPhase,  // "Флуктуация ПЦЗ"
+    CheckPhase,        // "Проверка"
 };
 
 class ExamHost {
@@ -44,21 +39,22 @@ public:
 
     // Controls.
     virtual bool BoxChecked(ModeBox box) const = 0;
-    virtual int TrackBarBrightPosition() const = 0;
-    // Moves the track bar; a changed position runs TrackBarBrightChange before returning.
-    virtual void SetTrackBarBrightPosition(int position) = 0;
-    // Places and labels LabelBright as TrackBarBrightChange does, for the current position.
-    virtual void PlaceLabelBright() = 0;
-    // Selects an item of RadioGroupStimuls.
+    // The brightness track bar.
+    virtual int BrightnessPosition() const = 0;
+    // Moves the track bar; a changed position runs its change handler before returning.
+    virtual void SetBrightnessPosition(int position) = 0;
+    // Places and labels the brightness label as the track bar's change handler does.
+    virtual void PlaceBrightnessLabel() = 0;
+    // Selects an item of the stimulus times.
     virtual void SetStimulusItem(int index) = 0;
     virtual void EnablePanels() = 0;
     virtual void DisablePanels() = 0;
     // Enabled and shown (true) or disabled and hidden (false).
-    virtual void ShowButton(ExamButton button, bool on) = 0;
-    virtual bool ButtonEnabled(ExamButton button) const = 0;
-    // Panel1 "ОТПУСТИТЕ КНОПКУ".
-    virtual bool Panel1Visible() const = 0;
-    virtual void SetPanel1Visible(bool visible) = 0;
+    virtual void ShowButton(RunButton button, bool on) = 0;
+    virtual bool ButtonEnabled(RunButton button) const = 0;
+    // The prompt "ОТПУСТИТЕ КНОПКУ" over the chart.
+    virtual bool ReleasePromptVisible() const = 0;
+    virtual void SetReleasePromptVisible(bool visible) = 0;
 
     // Chart.
     virtual void RedrawChart() = 0;

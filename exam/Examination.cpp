@@ -115,10 +115,10 @@ void Examination::ClearResults() {
 void Examination::guardedTrackBarMove(int position) {
     if (state_.brightnessChangeAllowed == 0) {
         state_.brightnessChangeAllowed = 1;
-        host_.SetTrackBarBrightPosition(position);
+        host_.SetBrightnessPosition(position);
         state_.brightnessChangeAllowed = 0;
     } else {
-        host_.SetTrackBarBrightPosition(position);
+        host_.SetBrightnessPosition(position);
     }
 }
 
@@ -172,7 +172,7 @@ void Examination::playSound(const QString& name, bool synchronous) {
 }
 
 void Examination::ackSignal() {
-    if (host_.BoxChecked(ModeBox::CheckBox6))
+    if (host_.BoxChecked(ModeBox::Beeps))
         plat::sound().beep(2000, 50);
     else
         playSound(QStringLiteral("Windows XP - динь.wav"), false);
@@ -180,7 +180,7 @@ void Examination::ackSignal() {
 
 // ---- start, pause, stop ------------------------------------------------------------------------
 
-void Examination::SpeedButton11Click() {
+void Examination::StartClick() {
     auto& f = state_.link;
     if (f.ledTestRunning == 1) {
         plat::showMessage(QStringLiteral("Нельзя запускать измерение при работающей калибровке"));
@@ -192,7 +192,7 @@ void Examination::SpeedButton11Click() {
         plat::showMessage(QStringLiteral("Не определён тип исследования"));
         return;
     }
-    state_.brightness = uint8_t(host_.TrackBarBrightPosition());
+    state_.brightness = uint8_t(host_.BrightnessPosition());
     ResetCurrentEye();
 
     for (auto& p : data_.stored(state_.deviceType, eye())) {
@@ -229,12 +229,12 @@ void Examination::SpeedButton11Click() {
 
     host_.DisablePanels();
     host_.ExaminationRunning(true);
-    host_.ShowButton(ExamButton::SpeedButton12, true);
-    host_.ShowButton(ExamButton::SpeedButton13, true);
-    host_.ShowButton(ExamButton::SpeedButton11, false);
-    host_.ShowButton(ExamButton::SpeedButton1, false);
+    host_.ShowButton(RunButton::Pause, true);
+    host_.ShowButton(RunButton::Stop, true);
+    host_.ShowButton(RunButton::Start, false);
+    host_.ShowButton(RunButton::DeviceTest, false);
 
-    if (host_.BoxChecked(ModeBox::CheckBox6)) {
+    if (host_.BoxChecked(ModeBox::Beeps)) {
         startPending_ = true;
         timers_.TimerPause.setInterval(2000);
         timers_.TimerPause.setEnabled(true);
@@ -251,15 +251,15 @@ void Examination::SpeedButton11Click() {
     host_.SendPoll();
 }
 
-void Examination::SpeedButton12Click() {
-    if (host_.ButtonEnabled(ExamButton::SpeedButton13)) {
+void Examination::PauseClick() {
+    if (host_.ButtonEnabled(RunButton::Stop)) {
         timers_.TimerWorkLamp.setEnabled(false);
         timers_.TimerPauseWork.setEnabled(false);
         // A start still waiting for its delay waits for the resume as well.
         if (startPending_) timers_.TimerPause.setEnabled(false);
         state_.link.paused = 1;
-        host_.ShowButton(ExamButton::SpeedButton12, true);
-        host_.ShowButton(ExamButton::SpeedButton13, false);
+        host_.ShowButton(RunButton::Pause, true);
+        host_.ShowButton(RunButton::Stop, false);
         return;
     }
     if (startPending_) {
@@ -276,12 +276,12 @@ void Examination::SpeedButton12Click() {
         timers_.TimerPauseWork.setEnabled(true);
     }
     state_.link.paused = 0;
-    host_.ShowButton(ExamButton::SpeedButton12, true);
-    host_.ShowButton(ExamButton::SpeedButton13, true);
+    host_.ShowButton(RunButton::Pause, true);
+    host_.ShowButton(RunButton::Stop, true);
     host_.SendPoll();
 }
 
-void Examination::SpeedButton13Click() {
+void Examination::StopClick() {
     timers_.AnswerLorvane.setEnabled(false);
     timers_.TimerWorkLamp.setEnabled(false);
     // A start still waiting for its delay is cancelled.
@@ -291,11 +291,11 @@ void Examination::SpeedButton13Click() {
     }
     host_.LampOff();
     host_.EnablePanels();
-    host_.ShowButton(ExamButton::SpeedButton12, false);
-    host_.ShowButton(ExamButton::SpeedButton13, false);
-    host_.ShowButton(ExamButton::SpeedButton11, true);
-    host_.ShowButton(ExamButton::SpeedButton1, true);
-    host_.SetTrackBarBrightPosition(state_.brightnessAtStart);
+    host_.ShowButton(RunButton::Pause, false);
+    host_.ShowButton(RunButton::Stop, false);
+    host_.ShowButton(RunButton::Start, true);
+    host_.ShowButton(RunButton::DeviceTest, true);
+    host_.SetBrightnessPosition(state_.brightnessAtStart);
     FinishExamination();
 }
 
@@ -306,9 +306,9 @@ void Examination::TimerWorkLampTimer() {
     timers_.TimerLight.setEnabled(false);
     const auto& f = state_.link;
     if (f.buttonPressed == 1 && f.buttonReleased == 0) {
-        host_.SetPanel1Visible(true);
+        host_.SetReleasePromptVisible(true);
         if (state_.releaseWarned == 0) {
-            if (host_.BoxChecked(ModeBox::CheckBox6))
+            if (host_.BoxChecked(ModeBox::Beeps))
                 plat::sound().beep(1700, 50);
             else
                 playSound(QStringLiteral("Windows XP - всплывающее сообщение.wav"), false);
@@ -318,8 +318,8 @@ void Examination::TimerWorkLampTimer() {
         timers_.TimerWorkLamp.setEnabled(true);
         return;
     }
-    if (host_.Panel1Visible()) {
-        host_.SetPanel1Visible(false);
+    if (host_.ReleasePromptVisible()) {
+        host_.SetReleasePromptVisible(false);
         state_.releaseWarned = 0;
     }
     timers_.TimerWorkLamp.setEnabled(false);
@@ -352,9 +352,9 @@ void Examination::NextStep() {
     timers_.TimerWorkLamp.setEnabled(false);
     timers_.TimerLight.setEnabled(false);
     timers_.TimerPauseWork.setEnabled(false);
-    if (host_.Panel1Visible()) {
+    if (host_.ReleasePromptVisible()) {
         state_.releaseWarned = 0;
-        host_.SetPanel1Visible(false);
+        host_.SetReleasePromptVisible(false);
     }
     const auto& f = state_.link;
     if (f.examRunning == 1 && state_.releaseWarned == 0 && f.buttonReleased == 1 && f.buttonPressed == 1)
@@ -402,19 +402,19 @@ void Examination::NextStep() {
 void Examination::ResetPhase() { state_.phase = kPhaseIdle; }
 
 void Examination::AdvancePhase() {
-    const bool b12 = host_.BoxChecked(ModeBox::CheckBox12);
-    const bool b13 = host_.BoxChecked(ModeBox::CheckBox13);
-    const bool b14 = host_.BoxChecked(ModeBox::CheckBox14);
-    const bool b15 = host_.BoxChecked(ModeBox::CheckBox15);
+    const bool initial = host_.BoxChecked(ModeBox::InitialPhase);
+    const bool search = host_.BoxChecked(ModeBox::BlindSpotPhase);
+    const bool fluctuation = host_.BoxChecked(ModeBox::FluctuationPhase);
+    const bool check = host_.BoxChecked(ModeBox::CheckPhase);
     const int from = state_.phase;
     int to;
     switch (from) {
-    case kPhaseIdle: to = b12 ? 1 : b13 ? 2 : b14 ? 3 : 4; break;
-    case kPhaseInitial: to = b13 ? 2 : b14 ? 3 : 4; break;
-    case kPhaseBlindSpot: to = b14 ? 3 : 4; break;
+    case kPhaseIdle: to = initial ? 1 : search ? 2 : fluctuation ? 3 : 4; break;
+    case kPhaseInitial: to = search ? 2 : fluctuation ? 3 : 4; break;
+    case kPhaseBlindSpot: to = fluctuation ? 3 : 4; break;
     case kPhaseFluctuation: to = 4; break;
     // No check phase after an examination that has already ended for good.
-    case kPhaseMain: to = (b15 && !ended_) ? 5 : 6; break;
+    case kPhaseMain: to = (check && !ended_) ? 5 : 6; break;
     case kPhaseCheck: to = 6; break;
     default: return;
     }
@@ -424,8 +424,8 @@ void Examination::AdvancePhase() {
             state_.currentPoint = -1;
             state_.link.receiveEnabled = 1;
         }
-        host_.ShowButton(ExamButton::SpeedButton12, false);
-        host_.ShowButton(ExamButton::SpeedButton13, false);
+        host_.ShowButton(RunButton::Pause, false);
+        host_.ShowButton(RunButton::Stop, false);
         state_.phase = kPhaseDone;
         return;
     }
@@ -621,7 +621,7 @@ bool Examination::RunFluctuationPhase() {
     if (s.quadrantsDone < 4) {
         ++state_.brightness;
         s.level = state_.brightness;
-        host_.SetTrackBarBrightPosition(state_.brightness);
+        host_.SetBrightnessPosition(state_.brightness);
         data_.WorkingMask = data_.fluctuationTemplate(eye());
         for (int i = 0; i < kPoints; ++i)
             if (r[i].resultClass > 0) data_.WorkingMask[i].included = 0;
@@ -629,7 +629,7 @@ bool Examination::RunFluctuationPhase() {
     }
     const int first = eye() ? 5 : 1;
     for (int q = 0; q < 4; ++q) state_.fluctuation[first + q] = s.quadrantValue[q];
-    host_.SetTrackBarBrightPosition(s.phaseStartLevel);
+    host_.SetBrightnessPosition(s.phaseStartLevel);
     return false;
 }
 
@@ -642,7 +642,7 @@ bool Examination::RunMainPhase() {
     state_.stepMark = 0;
     timers_.TimerWorkLamp.setEnabled(false);
     state_.brightness = start;
-    host_.SetTrackBarBrightPosition(start);
+    host_.SetBrightnessPosition(start);
     host_.DrawMethodCaption();
 
     if (state_.currentPoint == -1) {
@@ -712,8 +712,8 @@ bool Examination::RunMainPhase() {
 
     auto endMain = [&]() {
         completeFlag() = 1;
-        host_.SetTrackBarBrightPosition(state_.brightnessAtStart);
-        finish(host_.BoxChecked(ModeBox::CheckBox15) ? FinishKind::BeforeCheck : FinishKind::Final);
+        host_.SetBrightnessPosition(state_.brightnessAtStart);
+        finish(host_.BoxChecked(ModeBox::CheckPhase) ? FinishKind::BeforeCheck : FinishKind::Final);
         return false;
     };
     if (lowestPending() < 0) {
@@ -747,7 +747,7 @@ bool Examination::RunMainPhase() {
     prepareStimulus(p, false, true);
     s.last = p;
     r[p].presented = 1;
-    host_.SetTrackBarBrightPosition(level);
+    host_.SetBrightnessPosition(level);
     MarkPoint(p, kMarkerShown);
     show(p, level);
     s.nextQuadrant = uint8_t(RandomBelow(4));
@@ -878,7 +878,7 @@ void Examination::copyToStored(bool keepUngraded) {
 void Examination::finish(FinishKind kind) {
     // Before a check phase the examination goes on: its controls and timers stay as they are.
     const bool final = kind != FinishKind::BeforeCheck;
-    const bool beeps = host_.BoxChecked(ModeBox::CheckBox6);
+    const bool beeps = host_.BoxChecked(ModeBox::Beeps);
     auto& f = state_.link;
     if (final) {
         timers_.TimerBreak.setEnabled(true);
@@ -893,8 +893,8 @@ void Examination::finish(FinishKind kind) {
     if (final) timers_.AnswerLorvane.setEnabled(false);
     // The release warning is rechecked only by the response window stopped here: after a lost
     // link or a stop it would otherwise stay over the chart until the next examination.
-    if (final && host_.Panel1Visible()) {
-        host_.SetPanel1Visible(false);
+    if (final && host_.ReleasePromptVisible()) {
+        host_.SetReleasePromptVisible(false);
         state_.releaseWarned = 0;
     }
 
@@ -907,21 +907,21 @@ void Examination::finish(FinishKind kind) {
     }
     if (final) {
         guardedTrackBarMove(25);
-        host_.PlaceLabelBright();
+        host_.PlaceBrightnessLabel();
     }
     host_.LampOff();
     if (final) {
         host_.EnablePanels();
-        host_.ShowButton(ExamButton::SpeedButton12, false);
-        host_.ShowButton(ExamButton::SpeedButton13, false);
-        host_.ShowButton(ExamButton::SpeedButton11, true);
-        host_.ShowButton(ExamButton::SpeedButton1, true);
+        host_.ShowButton(RunButton::Pause, false);
+        host_.ShowButton(RunButton::Stop, false);
+        host_.ShowButton(RunButton::Start, true);
+        host_.ShowButton(RunButton::DeviceTest, true);
     }
     host_.RedrawChart();
 
     const bool keepsResults = kind != FinishKind::Incomplete;
     if (state_.phase == kPhaseMain) {
-        if (!host_.BoxChecked(ModeBox::CheckBox15)) {
+        if (!host_.BoxChecked(ModeBox::CheckPhase)) {
             if (beeps) {
                 for (int k = 0; k < 8; ++k) {
                     plat::sound().beep(100, 200);
@@ -945,7 +945,7 @@ void Examination::finish(FinishKind kind) {
     }
 
     if (final) {
-        host_.SetTrackBarBrightPosition(state_.brightnessAtStart);
+        host_.SetBrightnessPosition(state_.brightnessAtStart);
         state_.brightness = state_.brightnessAtStart;
     }
 

@@ -22,9 +22,9 @@ public:
     Examination& operator=(const Examination&) = delete;
 
     // Button handlers.
-    void SpeedButton11Click();  // start
-    void SpeedButton12Click();  // pause / resume
-    void SpeedButton13Click();  // stop
+    void StartClick();
+    void PauseClick();  // pause / resume
+    void StopClick();
 
     // Timer handlers.
     void TimerWorkLampTimer();

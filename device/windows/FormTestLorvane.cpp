@@ -1,13 +1,12 @@
 #include "device/windows/FormTestLorvane.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
-#include "device/TestLorvaneFile.h"
+#include "config/ConfigFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/RadioGroup.h"
 
@@ -67,10 +66,6 @@ TFormTestLorvane::TFormTestLorvane(ExamState& state, std::function<void(uint8_t)
     Label1->setGeometry(336, 168, 31, 13);
 }
 
-QString TFormTestLorvane::FilePath() const {
-    return folder_.isEmpty() ? QStringLiteral("TestLorvane.cfg") : QDir(folder_).filePath("TestLorvane.cfg");
-}
-
 void TFormTestLorvane::sendTriple(uint8_t c, int a, int v) {
     if (!send_) return;
     send_(c);
@@ -103,7 +98,7 @@ void TFormTestLorvane::FormActivate() {
 
 void TFormTestLorvane::FormDeactivate() {
     s_.ledTestSchedule = uint8_t(RadioGroup1->itemIndex());
-    if (!WriteTestLorvane(FilePath(), s_))
+    if (!cfg::writeTestLorvane(s_, folder_).ok)
         plat::showMessage(QStringLiteral("Не удалось записать файл TestLorvane.cfg"));
 }
 

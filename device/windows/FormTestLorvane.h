@@ -27,7 +27,6 @@ public:
         anchorWindow_ = window;
         anchorButton_ = button;
     }
-    QString FilePath() const;
     void SetFolder(const QString& folder) { folder_ = folder; }
 
     void FormActivate();

@@ -339,9 +339,9 @@ void TFormMain::buildControls() {
     Button3->setGeometry(0, kClientHeight, 936, 24);
 
     // Wiring of the buttons.
-    connect(SpeedButton11, &QToolButton::clicked, this, [this] { Exam->SpeedButton11Click(); });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] { Exam->SpeedButton12Click(); });
-    connect(SpeedButton13, &QToolButton::clicked, this, [this] { Exam->SpeedButton13Click(); });
+    connect(SpeedButton11, &QToolButton::clicked, this, [this] { Exam->StartClick(); });
+    connect(SpeedButton12, &QToolButton::clicked, this, [this] { Exam->PauseClick(); });
+    connect(SpeedButton13, &QToolButton::clicked, this, [this] { Exam->StopClick(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButtonExit, &QToolButton::clicked, this, [this] { SpeedButtonExitClick(); });
     connect(SpeedButton17, &QToolButton::clicked, this, [this] { SpeedButton17Click(); });
@@ -368,14 +368,14 @@ void TFormMain::placeRunButtons() {
     }
 }
 
-QToolButton* TFormMain::speedButton(int number) const {
-    switch (number) {
-        case 1: return SpeedButton1;
-        case 11: return SpeedButton11;
-        case 12: return SpeedButton12;
-        case 13: return SpeedButton13;
-        default: return nullptr;
+QToolButton* TFormMain::runButton(RunButton button) const {
+    switch (button) {
+        case RunButton::DeviceTest: return SpeedButton1;
+        case RunButton::Start: return SpeedButton11;
+        case RunButton::Pause: return SpeedButton12;
+        case RunButton::Stop: return SpeedButton13;
     }
+    return SpeedButton13;
 }
 
 // ---- controls ----------------------------------------------------------------------------------
@@ -383,14 +383,14 @@ QToolButton* TFormMain::speedButton(int number) const {
 void TFormMain::TrackBarBrightChange() {
     const int p = TrackBarBright->value();
     if (State.brightnessChangeAllowed != 0) {
-        PlaceLabelBright();
+        PlaceBrightnessLabel();
         State.brightness = uint8_t(p);
     } else {
         TrackBarBright->setValue(State.brightnessAtStart);
     }
 }
 
-void TFormMain::PlaceLabelBright() {
+void TFormMain::PlaceBrightnessLabel() {
     const int p = TrackBarBright->value();
     const int h = TrackBarBright->height();
     const int T = TrackBarBright->y();
@@ -472,7 +472,7 @@ void TFormMain::SpeedButton20Click() {
     if (FormArc) plat::execModal(*FormArc);
 }
 
-void TFormMain::SpeedButton1Click() { Link.SpeedButton1Click(); }
+void TFormMain::SpeedButton1Click() { Link.DeviceTestClick(); }
 
 void TFormMain::SpeedButtonPrintingClick() {
     PrintButtonClick(R, ReportChoice(), QDateTime::currentDateTime(), [this] { return ChooseReportPrinter(this); });

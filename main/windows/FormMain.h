@@ -76,8 +76,8 @@ public:
     void ResetCurrentEye() override;
     int StimulusDurationMs() override;
     int ResponseWindowMs() override;
-    void SetSpeedButtonEnabled(int number, bool enabled) override;
-    void SetSpeedButtonVisible(int number, bool visible) override;
+    void SetButtonEnabled(RunButton button, bool enabled) override;
+    void SetButtonVisible(RunButton button, bool visible) override;
     void EnablePanels() override;
     void DisablePanels() override;
     void RedrawChart() override;
@@ -93,14 +93,14 @@ public:
     void SendPoll() override;
     int LastReactionMs() const override;
     bool BoxChecked(ModeBox box) const override;
-    int TrackBarBrightPosition() const override;
-    void SetTrackBarBrightPosition(int position) override;
-    void PlaceLabelBright() override;
+    int BrightnessPosition() const override;
+    void SetBrightnessPosition(int position) override;
+    void PlaceBrightnessLabel() override;
     void SetStimulusItem(int index) override;
-    void ShowButton(ExamButton button, bool on) override;
-    bool ButtonEnabled(ExamButton button) const override;
-    bool Panel1Visible() const override;
-    void SetPanel1Visible(bool visible) override;
+    void ShowButton(RunButton button, bool on) override;
+    bool ButtonEnabled(RunButton button) const override;
+    bool ReleasePromptVisible() const override;
+    void SetReleasePromptVisible(bool visible) override;
     void DrawMethodCaption() override;
     void DrawFinishTexts(const QString& reliability, const QString& level, bool show) override;
     void LoadMethodPoints() override;
@@ -202,7 +202,7 @@ private:
     bool saveGuardHidden_ = false;  // the save buttons rest after a save
     void buildControls();
     void bindTimers();
-    QToolButton* speedButton(int number) const;
+    QToolButton* runButton(RunButton button) const;
     bool userStimulusLayout() const;
     void placeBrightScale();
     void placeRunButtons();  // pause, stop and the device test over their places in PanelCommand

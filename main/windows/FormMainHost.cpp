@@ -53,17 +53,14 @@ int TFormMain::ResponseWindowMs() {
     return StimulusDurationMs() == 3500 ? 3500 : 2400;
 }
 
-void TFormMain::SetSpeedButtonEnabled(int number, bool enabled) {
-    auto* b = speedButton(number);
-    if (!b) return;
+void TFormMain::SetButtonEnabled(RunButton button, bool enabled) {
+    QToolButton* b = runButton(button);
     if (b->isEnabled() != enabled)
-        plat::trace(QStringLiteral("SpeedButton%1 %2").arg(number).arg(enabled ? "enabled" : "disabled"));
+        plat::trace(QStringLiteral("%1 %2").arg(b->objectName(), enabled ? "enabled" : "disabled"));
     b->setEnabled(enabled);
 }
 
-void TFormMain::SetSpeedButtonVisible(int number, bool visible) {
-    if (auto* b = speedButton(number)) b->setVisible(visible);
-}
+void TFormMain::SetButtonVisible(RunButton button, bool visible) { runButton(button)->setVisible(visible); }
 
 void TFormMain::EnablePanels() {
     for (QWidget* p : std::initializer_list<QWidget*>{PanelPerson, PanelRegim, PanelMeasurment, PanelLight, PanelEye,
@@ -105,38 +102,29 @@ int TFormMain::LastReactionMs() const { return Link.LastReactionMs(); }
 
 bool TFormMain::BoxChecked(ModeBox box) const {
     switch (box) {
-        case ModeBox::CheckBox6: return CheckBox6->isChecked();
-        case ModeBox::CheckBox12: return CheckBox12->isChecked();
-        case ModeBox::CheckBox13: return CheckBox13->isChecked();
-        case ModeBox::CheckBox14: return CheckBox14->isChecked();
-        case ModeBox::CheckBox15: return CheckBox15->isChecked();
+        case ModeBox::Beeps: return CheckBox6->isChecked();
+        case ModeBox::InitialPhase: return CheckBox12->isChecked();
+        case ModeBox::BlindSpotPhase: return CheckBox13->isChecked();
+        case ModeBox::FluctuationPhase: return CheckBox14->isChecked();
+        case ModeBox::CheckPhase: return CheckBox15->isChecked();
     }
     return false;
 }
 
-int TFormMain::TrackBarBrightPosition() const { return TrackBarBright->value(); }
-void TFormMain::SetTrackBarBrightPosition(int position) { TrackBarBright->setValue(position); }
+int TFormMain::BrightnessPosition() const { return TrackBarBright->value(); }
+void TFormMain::SetBrightnessPosition(int position) { TrackBarBright->setValue(position); }
 
-void TFormMain::ShowButton(ExamButton button, bool on) {
-    QToolButton* b = button == ExamButton::SpeedButton1    ? SpeedButton1
-                     : button == ExamButton::SpeedButton11 ? SpeedButton11
-                     : button == ExamButton::SpeedButton12 ? SpeedButton12
-                                                           : SpeedButton13;
+void TFormMain::ShowButton(RunButton button, bool on) {
+    QToolButton* b = runButton(button);
     b->setEnabled(on);
     b->setVisible(on);
 }
 
-bool TFormMain::ButtonEnabled(ExamButton button) const {
-    const QToolButton* b = button == ExamButton::SpeedButton1    ? SpeedButton1
-                           : button == ExamButton::SpeedButton11 ? SpeedButton11
-                           : button == ExamButton::SpeedButton12 ? SpeedButton12
-                                                                 : SpeedButton13;
-    return b->isEnabled();
-}
+bool TFormMain::ButtonEnabled(RunButton button) const { return runButton(button)->isEnabled(); }
 
-bool TFormMain::Panel1Visible() const { return !Panel1->isHidden(); }
+bool TFormMain::ReleasePromptVisible() const { return !Panel1->isHidden(); }
 
-void TFormMain::SetPanel1Visible(bool visible) {
+void TFormMain::SetReleasePromptVisible(bool visible) {
     Panel1->setVisible(visible);
     if (visible) Panel1->raise();
 }

@@ -117,7 +117,7 @@ void TFormAdmin::SpeedButton3Click() {
     s.brightnessChangeAllowed = 1;  // the window's own move of the track bar
     FormMain->TrackBarBright->setValue(25);
     s.brightnessChangeAllowed = 0;
-    FormMain->PlaceLabelBright();
+    FormMain->PlaceBrightnessLabel();
     s.brightness = uint8_t(FormMain->TrackBarBright->value());
 }
 

@@ -24,7 +24,7 @@ struct Host : lv::DeviceHost {
     lv::MainTimers* timers = nullptr;
     int nextSteps = 0, finishes = 0, resets = 0, redraws = 0, emptyCharts = 0;
     bool panelsEnabled = true;
-    std::map<int, bool> enabled, visible;
+    std::map<lv::RunButton, bool> enabled, visible;
     std::vector<std::pair<int, int>> markers;
     int durationMs = 200, windowMs = 2400;
     bool testActive = false, indicator = false;
@@ -37,8 +37,8 @@ struct Host : lv::DeviceHost {
     void ResetCurrentEye() override { ++resets; }
     int StimulusDurationMs() override { return durationMs; }
     int ResponseWindowMs() override { return windowMs; }
-    void SetSpeedButtonEnabled(int n, bool on) override { enabled[n] = on; }
-    void SetSpeedButtonVisible(int n, bool on) override { visible[n] = on; }
+    void SetButtonEnabled(lv::RunButton b, bool on) override { enabled[b] = on; }
+    void SetButtonVisible(lv::RunButton b, bool on) override { visible[b] = on; }
     void EnablePanels() override { panelsEnabled = true; }
     void DisablePanels() override { panelsEnabled = false; }
     void RedrawChart() override { ++redraws; }
@@ -416,7 +416,7 @@ TEST_F(Link, WatchdogMissesDuringAnExamination) {
         EXPECT_EQ(s.link.receiveEnabled, 1) << c.name;
         EXPECT_TRUE(t.ActivLorvane.enabled()) << c.name;
         EXPECT_FALSE(t.AnswerLorvane.enabled()) << c.name;
-        EXPECT_FALSE(host.enabled[11]) << c.name;
+        EXPECT_FALSE(host.enabled[lv::RunButton::Start]) << c.name;
         t.ActivLorvane.setEnabled(false);
     }
 }
@@ -446,18 +446,18 @@ TEST_F(Link, FirstAnswerPollGatesTheButtonsAlsoAfterAStartUpLedTest) {
         t.ActivLorvane.setInterval(1000);
         t.ActivLorvane.setEnabled(true);
         time.vc.advance(2001);
-        EXPECT_FALSE(host.enabled[11]);
-        EXPECT_FALSE(host.enabled[1]);
+        EXPECT_FALSE(host.enabled[lv::RunButton::Start]);
+        EXPECT_FALSE(host.enabled[lv::RunButton::DeviceTest]);
         EXPECT_EQ(s.deviceWasSilent, 1);
         wire.onWrite = [&](uint8_t b) {
             if (b == 'A') wire.input.insert(wire.input.end(), {'A', '\x00'});
         };
         time.vc.advance(1000);  // the poll's answer
         EXPECT_EQ(s.link.deviceAnswered, 1);
-        EXPECT_TRUE(host.enabled[11] && host.visible[11]);
+        EXPECT_TRUE(host.enabled[lv::RunButton::Start] && host.visible[lv::RunButton::Start]);
         time.vc.advance(1000);
         EXPECT_FALSE(t.ActivLorvane.enabled());
-        EXPECT_TRUE(host.enabled[1] && host.enabled[11]);
+        EXPECT_TRUE(host.enabled[lv::RunButton::DeviceTest] && host.enabled[lv::RunButton::Start]);
         if (ledTestFirst) link.ToggleLedTest();
         wire.onWrite = nullptr;
         link.ClosePort();
@@ -470,7 +470,7 @@ TEST_F(Link, LedTestFullAndShortTypes) {
         s.deviceType = uint8_t(type);
         ASSERT_EQ(link.OpenLink(true), lv::LinkOpen::Opened);
         wire.clearWritten();
-        link.SpeedButton1Click();
+        link.DeviceTestClick();
         EXPECT_FALSE(host.panelsEnabled);
         EXPECT_EQ(wire.writtenText(), "A") << "the button's only poll";
         time.vc.advance(60000);
@@ -505,10 +505,10 @@ TEST_F(Link, LedTestFullAndShortTypes) {
 
 TEST_F(Link, ASecondPressStopsTheLedTest) {
     ASSERT_EQ(link.OpenLink(true), lv::LinkOpen::Opened);
-    link.SpeedButton1Click();
+    link.DeviceTestClick();
     time.vc.advance(1000);
     wire.clearWritten();
-    link.SpeedButton1Click();
+    link.DeviceTestClick();
     EXPECT_EQ(wire.writtenText(), "ZA");
     EXPECT_EQ(s.link.ledTestRunning, 0);
     EXPECT_TRUE(host.panelsEnabled);

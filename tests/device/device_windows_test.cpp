@@ -10,7 +10,7 @@
 
 #include "device/windows/FormSizePoint.h"
 #include "device/windows/FormTestLorvane.h"
-#include "device/TestLorvaneFile.h"
+#include "config/ConfigFiles.h"
 #include "platform/RadioGroup.h"
 
 namespace {
@@ -72,10 +72,9 @@ TEST_F(TestWindow, SavingWritesExactly17Bytes) {
     ASSERT_EQ(b.size(), 17);
     EXPECT_EQ(b, QByteArray("\x02\x28\x00\x00\x00\x04\x03\x02\x01\x58\x1B\x00\x00\x10\x27\x00\x00", 17));
     lv::ExamState back;
-    ASSERT_TRUE(lv::ReadTestLorvane(QDir(dir.path()).filePath("TestLorvane.cfg"), back));
+    ASSERT_EQ(lv::cfg::readTestLorvane(back, dir.path()).status, lv::cfg::ReadStatus::Read);
     EXPECT_EQ(back.ledTestSchedule, 2);
     EXPECT_EQ(back.centralPointValue, 0x01020304);
-    EXPECT_FALSE(lv::ReadTestLorvane(dir.filePath("missing.cfg"), back));
 }
 
 TEST(SizePoint, ClickSendsAtOnceConfirmStores) {

@@ -54,16 +54,6 @@ double byteThreshold(int slot, int threshold) {
     return least == INT_MAX ? 1000.0 : least - 0.5;
 }
 
-int buttonSlot(int number) {
-    switch (number) {
-        case 1: return int(lv::ExamButton::SpeedButton1);
-        case 11: return int(lv::ExamButton::SpeedButton11);
-        case 12: return int(lv::ExamButton::SpeedButton12);
-        case 13: return int(lv::ExamButton::SpeedButton13);
-        default: return -1;
-    }
-}
-
 }  // namespace
 
 int deviceLevel(int slot, int level) { return lv::CorrectedLevel(slot, uint8_t(std::clamp(level, 0, 255))); }
@@ -172,7 +162,7 @@ int Rig::lossMessages() const {
                              [](const auto& m) { return m.text == QStringLiteral("Нет связи с Лорвейном"); }));
 }
 
-void Rig::SetTrackBarBrightPosition(int position) {
+void Rig::SetBrightnessPosition(int position) {
     position = std::clamp(position, 0, 50);
     if (position == trackPos) return;
     trackPos = position;
@@ -191,14 +181,6 @@ void Rig::trackBarChange() {
 int Rig::StimulusDurationMs() {
     static const int kItemMs[5] = {100, 200, 500, 800, 3500};
     return st.stimulusIndex < 5 ? kItemMs[st.stimulusIndex] : 500;
-}
-
-void Rig::SetSpeedButtonEnabled(int number, bool enabled) {
-    if (const int b = buttonSlot(number); b >= 0) buttons[b] = enabled;
-}
-
-void Rig::SetSpeedButtonVisible(int number, bool visible) {
-    if (const int b = buttonSlot(number); b >= 0) buttonsShown[b] = visible;
 }
 
 void Rig::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {

@@ -84,7 +84,7 @@ public:
     lv::DeviceLink link;
     lv::Examination exam;
 
-    // Controls of the fake window: SpeedButton1, 11, 12, 13 enabled, and shown.
+    // Controls of the fake window: the run buttons enabled, and shown.
     bool boxes[5] = {false, false, false, false, false};
     int trackPos = 25;
     bool buttons[4] = {true, true, false, false};
@@ -115,7 +115,7 @@ public:
     // Connects the perimeter and presses "Запуск исследования".
     void start() {
         connect();
-        exam.SpeedButton11Click();
+        exam.StartClick();
     }
     // Makes the perimeter with the patient as set so far and opens the window's port on it; once.
     void connect();
@@ -138,14 +138,14 @@ public:
     void SendPoll() override { link.Poll(); }
     int LastReactionMs() const override { return link.LastReactionMs(); }
     bool BoxChecked(lv::ModeBox box) const override { return boxes[int(box)]; }
-    int TrackBarBrightPosition() const override { return trackPos; }
-    void SetTrackBarBrightPosition(int position) override;
-    void PlaceLabelBright() override {}
+    int BrightnessPosition() const override { return trackPos; }
+    void SetBrightnessPosition(int position) override;
+    void PlaceBrightnessLabel() override {}
     void SetStimulusItem(int index) override { stimulusItem = index; st.stimulusIndex = uint8_t(index); }
-    void ShowButton(lv::ExamButton b, bool on) override { buttons[int(b)] = buttonsShown[int(b)] = on; }
-    bool ButtonEnabled(lv::ExamButton b) const override { return buttons[int(b)]; }
-    bool Panel1Visible() const override { return panel1; }
-    void SetPanel1Visible(bool v) override { panel1 = v; }
+    void ShowButton(lv::RunButton b, bool on) override { buttons[int(b)] = buttonsShown[int(b)] = on; }
+    bool ButtonEnabled(lv::RunButton b) const override { return buttons[int(b)]; }
+    bool ReleasePromptVisible() const override { return panel1; }
+    void SetReleasePromptVisible(bool v) override { panel1 = v; }
     void DrawMethodCaption() override {}
     void DrawFinishTexts(const QString& r, const QString& l, bool show) override {
         finishTexts.push_back({r, l, show});
@@ -172,8 +172,8 @@ public:
     void FinishExamination() override { exam.FinishExamination(lv::Examination::Ending::Incomplete); }
     void ResetCurrentEye() override { exam.ResetCurrentEye(); }
     int StimulusDurationMs() override;
-    void SetSpeedButtonEnabled(int number, bool enabled) override;
-    void SetSpeedButtonVisible(int number, bool visible) override;
+    void SetButtonEnabled(lv::RunButton b, bool enabled) override { buttons[int(b)] = enabled; }
+    void SetButtonVisible(lv::RunButton b, bool visible) override { buttonsShown[int(b)] = visible; }
     void DrawEmptyChart() override {}
     bool TestWindowActive() override { return false; }
     void SetTestIndicator(bool) override {}

@@ -30,7 +30,7 @@ TEST(ExamFaults, CheckPhaseEndsOverTheMethodsPoints) {
         Rig rig;
         KnownField f = makeKnownField(rig);
         if (withRetests) setRelative(rig, f, 25);
-        rig.setBox(ModeBox::CheckBox15, true);
+        rig.setBox(ModeBox::CheckPhase, true);
         rig.start();
         ASSERT_TRUE(rig.runToEnd());
         EXPECT_EQ(anyInPhase(rig, kPhaseCheck), withRetests);
@@ -52,7 +52,7 @@ TEST(ExamFaults, CheckPhaseKeepsTheRunningControls) {
     Rig rig;
     KnownField f = makeKnownField(rig);
     setRelative(rig, f, 25);
-    rig.setBox(ModeBox::CheckBox15, true);
+    rig.setBox(ModeBox::CheckPhase, true);
     rig.st.stimulusIndex = 1;
     rig.stimulusItem = 1;
     rig.start();
@@ -61,10 +61,10 @@ TEST(ExamFaults, CheckPhaseKeepsTheRunningControls) {
     EXPECT_EQ(rig.data.StoredResultsFullOD[f.absolute[0]].resultClass, kClassAbsolute);
     EXPECT_TRUE(rig.running);
     EXPECT_FALSE(rig.panelsEnabled);
-    EXPECT_FALSE(rig.buttons[int(ExamButton::SpeedButton11)]);
-    EXPECT_FALSE(rig.buttons[int(ExamButton::SpeedButton1)]);
-    EXPECT_TRUE(rig.buttons[int(ExamButton::SpeedButton12)]);
-    EXPECT_TRUE(rig.buttons[int(ExamButton::SpeedButton13)]);
+    EXPECT_FALSE(rig.buttons[int(RunButton::Start)]);
+    EXPECT_FALSE(rig.buttons[int(RunButton::DeviceTest)]);
+    EXPECT_TRUE(rig.buttons[int(RunButton::Pause)]);
+    EXPECT_TRUE(rig.buttons[int(RunButton::Stop)]);
     EXPECT_FALSE(rig.timers.TimerBreak.enabled());
     EXPECT_TRUE(rig.timers.AnswerLorvane.enabled());
     EXPECT_EQ(rig.st.stimulusIndex, 1);
@@ -80,11 +80,11 @@ TEST(ExamFaults, StopAndPauseDuringTheStartDelay) {
     {
         Rig rig;
         rig.setMethod({5, 100}, {});
-        rig.setBox(ModeBox::CheckBox6, true);
+        rig.setBox(ModeBox::Beeps, true);
         rig.start();
         ASSERT_TRUE(rig.exam.startPending());
         rig.advance(500);
-        rig.exam.SpeedButton13Click();
+        rig.exam.StopClick();
         rig.advance(10000);
         EXPECT_TRUE(rig.stimuli.empty());
         EXPECT_FALSE(rig.exam.startPending());
@@ -98,10 +98,10 @@ TEST(ExamFaults, StopAndPauseDuringTheStartDelay) {
         // only after the delay would have ended, so the start waits in a pause meanwhile.
         Rig rig;
         rig.setMethod({5, 100}, {});
-        rig.setBox(ModeBox::CheckBox6, true);
+        rig.setBox(ModeBox::Beeps, true);
         rig.start();
         rig.advance(300);
-        rig.exam.SpeedButton12Click();
+        rig.exam.PauseClick();
         rig.linkLost();
         rig.advance(10000);
         EXPECT_TRUE(rig.stimuli.empty());
@@ -110,14 +110,14 @@ TEST(ExamFaults, StopAndPauseDuringTheStartDelay) {
     }
     Rig rig;
     rig.setMethod({5, 100}, {});
-    rig.setBox(ModeBox::CheckBox6, true);
+    rig.setBox(ModeBox::Beeps, true);
     rig.start();
     rig.advance(500);  // 1500 ms after the start
-    rig.exam.SpeedButton12Click();
+    rig.exam.PauseClick();
     rig.advance(10000);
     EXPECT_TRUE(rig.stimuli.empty());
     EXPECT_FALSE(rig.panelsEnabled);
-    rig.exam.SpeedButton12Click();
+    rig.exam.PauseClick();
     const int64_t resumed = rig.install.vc.nowMs();
     ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return !rig.stimuli.empty(); }, 5000));
     EXPECT_EQ(rig.stimuli[0].sentAtMs - resumed, 2000);
@@ -135,7 +135,7 @@ TEST(ExamFaults, BrightnessArithmeticStopsAtZero) {
         const int dim = pointIndex(1, 26);
         rig.setMethod({5, dim}, {});
         rig.st.brightnessChangeAllowed = 1;
-        rig.SetTrackBarBrightPosition(5);
+        rig.SetBrightnessPosition(5);
         rig.patient.threshold[dim] = 0;  // seen only at the brightest level
         rig.start();
         ASSERT_TRUE(rig.runToEnd());
@@ -150,9 +150,9 @@ TEST(ExamFaults, BrightnessArithmeticStopsAtZero) {
     Rig rig;
     rig.setMethod({5}, {});
     rig.st.brightnessChangeAllowed = 1;
-    rig.SetTrackBarBrightPosition(3);
+    rig.SetBrightnessPosition(3);
     rig.patient.threshold.assign(kPoints, -100);
-    rig.setBox(ModeBox::CheckBox12, true);
+    rig.setBox(ModeBox::InitialPhase, true);
     rig.start();
     ASSERT_TRUE(rig.runToEnd());
     EXPECT_EQ(rig.st.startLevelOD, 0);
@@ -178,7 +178,7 @@ TEST(ExamFaults, NoCatchTrialWithoutABlindSpot) {
 TEST(ExamFaults, NoPointsLeavesTheEyeIncomplete) {
     Rig rig;
     rig.setMethod({}, {5});
-    rig.setBox(ModeBox::CheckBox15, true);
+    rig.setBox(ModeBox::CheckPhase, true);
     rig.start();
     ASSERT_TRUE(rig.runToEnd());
     ASSERT_EQ(rig.install.messages.shown.size(), 1u);
@@ -199,7 +199,7 @@ TEST(ExamFaults, LinkLossLeavesTheEyeIncomplete) {
         Rig rig;
         KnownField f = makeKnownField(rig);
         setRelative(rig, f, 25);
-        rig.setBox(ModeBox::CheckBox15, true);
+        rig.setBox(ModeBox::CheckPhase, true);
         rig.start();
         ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return anyInPhase(rig, phase); }, 600000));
         rig.advance(3000);
@@ -225,7 +225,7 @@ TEST(ExamFaults, FixationCountersSaturate) {
     rig.patient.threshold[122] = -100;
     rig.patient.blindSpot = 122;
     rig.patient.fixationLoss = 1.0;
-    rig.setBox(ModeBox::CheckBox13, true);
+    rig.setBox(ModeBox::BlindSpotPhase, true);
     rig.start();
     ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return rig.st.fixChecksOD >= 1; }, 600000));
     rig.st.fixChecksOD = 254;
@@ -259,7 +259,7 @@ TEST(ExamFaults, RunStateCoversTheWholeExamination) {
     Rig rig;
     KnownField f = makeKnownField(rig);
     setRelative(rig, f, 25);
-    rig.setBox(ModeBox::CheckBox15, true);
+    rig.setBox(ModeBox::CheckPhase, true);
     EXPECT_FALSE(rig.running);
     rig.start();
     EXPECT_TRUE(rig.running);

@@ -36,11 +36,11 @@ TEST(ExamFlow, EveryCombinationOfPhaseBoxes) {
         Rig rig;
         KnownField f = makeKnownField(rig);
         const bool b12 = mask & 1, b13 = mask & 2, b14 = mask & 4, b15 = mask & 8, beeps = mask & 16;
-        rig.setBox(ModeBox::CheckBox12, b12);
-        rig.setBox(ModeBox::CheckBox13, b13);
-        rig.setBox(ModeBox::CheckBox14, b14);
-        rig.setBox(ModeBox::CheckBox15, b15);
-        rig.setBox(ModeBox::CheckBox6, beeps);
+        rig.setBox(ModeBox::InitialPhase, b12);
+        rig.setBox(ModeBox::BlindSpotPhase, b13);
+        rig.setBox(ModeBox::FluctuationPhase, b14);
+        rig.setBox(ModeBox::CheckPhase, b15);
+        rig.setBox(ModeBox::Beeps, beeps);
         rig.st.fixationMode = b13;
         const int start = b12 ? 30 : 25;
         setRelative(rig, f, start);
@@ -77,10 +77,10 @@ TEST(ExamFlow, EveryCombinationOfPhaseBoxes) {
         EXPECT_EQ(rig.st.odComplete, 1);
         EXPECT_EQ(rig.st.link.examRunning, 0);
         EXPECT_TRUE(rig.panelsEnabled);
-        EXPECT_TRUE(rig.buttons[int(ExamButton::SpeedButton11)]);
-        EXPECT_TRUE(rig.buttons[int(ExamButton::SpeedButton1)]);
-        EXPECT_FALSE(rig.buttons[int(ExamButton::SpeedButton12)]);
-        EXPECT_FALSE(rig.buttons[int(ExamButton::SpeedButton13)]);
+        EXPECT_TRUE(rig.buttons[int(RunButton::Start)]);
+        EXPECT_TRUE(rig.buttons[int(RunButton::DeviceTest)]);
+        EXPECT_FALSE(rig.buttons[int(RunButton::Pause)]);
+        EXPECT_FALSE(rig.buttons[int(RunButton::Stop)]);
         EXPECT_TRUE(rig.timers.TimerBreak.enabled());
         EXPECT_FALSE(rig.timers.AnswerLorvane.enabled());
         EXPECT_EQ(rig.st.stimulusIndex, 2);
@@ -152,11 +152,11 @@ TEST(ExamFlow, PauseDuringTheButtonHoldThenTheExaminationGoesOn) {
     rig.start();
     ASSERT_TRUE(rig.install.vc.advanceUntil(
         [&] { return rig.st.link.holdTimerStarted == 1 && rig.st.holdElapsed == 0; }, 60000));
-    rig.exam.SpeedButton12Click();
+    rig.exam.PauseClick();
     const size_t atPause = rig.stimuli.size();
     rig.advance(10000);
     EXPECT_EQ(rig.stimuli.size(), atPause);
-    rig.exam.SpeedButton12Click();
+    rig.exam.PauseClick();
     EXPECT_TRUE(rig.install.vc.advanceUntil([&] { return rig.stimuli.size() > atPause; }, 5000))
         << "the examination goes on";
     ASSERT_TRUE(rig.runToEnd());
@@ -169,10 +169,10 @@ TEST(ExamFlow, PauseResumeAndStopInEveryPhase) {
         SCOPED_TRACE("phase " + std::to_string(phase));
         Rig rig;
         KnownField f = makeKnownField(rig);
-        rig.setBox(ModeBox::CheckBox12, phase == kPhaseInitial);
-        rig.setBox(ModeBox::CheckBox13, phase == kPhaseBlindSpot);
-        rig.setBox(ModeBox::CheckBox14, phase == kPhaseFluctuation);
-        rig.setBox(ModeBox::CheckBox15, phase == kPhaseCheck);
+        rig.setBox(ModeBox::InitialPhase, phase == kPhaseInitial);
+        rig.setBox(ModeBox::BlindSpotPhase, phase == kPhaseBlindSpot);
+        rig.setBox(ModeBox::FluctuationPhase, phase == kPhaseFluctuation);
+        rig.setBox(ModeBox::CheckPhase, phase == kPhaseCheck);
         rig.st.fixationMode = phase == kPhaseBlindSpot;
         setRelative(rig, f, 25);
         rig.start();
@@ -182,33 +182,33 @@ TEST(ExamFlow, PauseResumeAndStopInEveryPhase) {
         ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return rig.stimuli.size() >= entered + 2; }, 60000));
         rig.advance(300);
 
-        ASSERT_TRUE(rig.buttons[int(ExamButton::SpeedButton13)]);
+        ASSERT_TRUE(rig.buttons[int(RunButton::Stop)]);
         EXPECT_FALSE(rig.panelsEnabled);
-        rig.exam.SpeedButton12Click();
+        rig.exam.PauseClick();
         EXPECT_EQ(rig.st.link.paused, 1);
-        EXPECT_FALSE(rig.buttons[int(ExamButton::SpeedButton13)]);
-        EXPECT_TRUE(rig.buttons[int(ExamButton::SpeedButton12)]);
+        EXPECT_FALSE(rig.buttons[int(RunButton::Stop)]);
+        EXPECT_TRUE(rig.buttons[int(RunButton::Pause)]);
         const size_t atPause = rig.stimuli.size();
         rig.advance(20000);
         EXPECT_EQ(rig.stimuli.size(), atPause);
         EXPECT_EQ(rig.st.phase, phase);
 
-        rig.exam.SpeedButton12Click();
+        rig.exam.PauseClick();
         EXPECT_EQ(rig.st.link.paused, 0);
-        EXPECT_TRUE(rig.buttons[int(ExamButton::SpeedButton13)]);
+        EXPECT_TRUE(rig.buttons[int(RunButton::Stop)]);
         ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return rig.stimuli.size() > atPause; }, 5000));
 
         rig.advance(300);
         ASSERT_EQ(rig.st.phase, phase);
         const ResultSet before = rig.data.StoredResultsFullOD;
-        rig.exam.SpeedButton13Click();
+        rig.exam.StopClick();
         const size_t atStop = rig.stimuli.size();
         rig.advance(10000);
         EXPECT_EQ(rig.stimuli.size(), atStop);
         EXPECT_FALSE(rig.running);
         EXPECT_TRUE(rig.panelsEnabled);
-        EXPECT_TRUE(rig.buttons[int(ExamButton::SpeedButton11)]);
-        EXPECT_FALSE(rig.buttons[int(ExamButton::SpeedButton13)]);
+        EXPECT_TRUE(rig.buttons[int(RunButton::Start)]);
+        EXPECT_FALSE(rig.buttons[int(RunButton::Stop)]);
         EXPECT_FALSE(rig.timers.TimerWorkLamp.enabled());
         EXPECT_FALSE(rig.timers.AnswerLorvane.enabled());
         EXPECT_EQ(tokens(rig.sent).back(), "Z");
@@ -241,7 +241,7 @@ TEST(ExamFlow, ReleaseWarning) {
     Rig rig;
     rig.setMethod({5, 100, 170}, {});
     rig.patient.holdMinMs = rig.patient.holdMaxMs = 4000;
-    rig.setBox(ModeBox::CheckBox6, true);
+    rig.setBox(ModeBox::Beeps, true);
     rig.start();
     ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return rig.panel1; }, 10000));
     const auto warnings = [&] {
@@ -272,12 +272,12 @@ TEST(ExamFlow, ShortDeviceTypeEndsThroughThePhaseChange) {
     Rig rig;
     rig.st.deviceType = kDeviceShort;
     rig.setMethod({5}, {});
-    rig.setBox(ModeBox::CheckBox15, true);
+    rig.setBox(ModeBox::CheckPhase, true);
     rig.start();
     rig.advance(10000);
     EXPECT_TRUE(rig.stimuli.empty());
     EXPECT_EQ(rig.st.phase, kPhaseIdle);
-    EXPECT_FALSE(rig.buttons[int(ExamButton::SpeedButton12)]);
-    EXPECT_FALSE(rig.buttons[int(ExamButton::SpeedButton13)]);
+    EXPECT_FALSE(rig.buttons[int(RunButton::Pause)]);
+    EXPECT_FALSE(rig.buttons[int(RunButton::Stop)]);
     for (const auto& p : rig.data.StoredResultsShortOD) EXPECT_EQ(p.resultClass, kClassAbsolute);
 }

@@ -32,7 +32,7 @@ TEST(ExamGrading, KnownFieldWithFixationLosses) {
         KnownField f = makeKnownField(rig);
         rig.patient.seed = seed;
         rig.patient.fixationLoss = 0.35;
-        for (auto b : {ModeBox::CheckBox12, ModeBox::CheckBox13, ModeBox::CheckBox14, ModeBox::CheckBox15})
+        for (auto b : {ModeBox::InitialPhase, ModeBox::BlindSpotPhase, ModeBox::FluctuationPhase, ModeBox::CheckPhase})
             rig.setBox(b, true);
         rig.st.fixationMode = 1;
         setRelative(rig, f, 30);
@@ -91,9 +91,9 @@ TEST(ExamGrading, RandomPatientsKeepTheInvariants) {
         const int bs = rig.st.currentEye ? 200 : 278;
         p.threshold[bs] = -100;
         p.blindSpot = bs;
-        for (int k = 0; k < 4; ++k) rig.setBox(ModeBox(int(ModeBox::CheckBox12) + k), g() % 2);
-        rig.setBox(ModeBox::CheckBox6, g() % 2);
-        rig.st.fixationMode = rig.boxes[int(ModeBox::CheckBox13)];
+        for (int k = 0; k < 4; ++k) rig.setBox(ModeBox(int(ModeBox::InitialPhase) + k), g() % 2);
+        rig.setBox(ModeBox::Beeps, g() % 2);
+        rig.st.fixationMode = rig.boxes[int(ModeBox::BlindSpotPhase)];
         rig.start();
         ASSERT_TRUE(rig.runToEnd());
 
@@ -130,7 +130,7 @@ TEST(ExamGrading, ReactionTimesMatchTheSimulator) {
         rig.patient.rtMinMs = 150;
         rig.patient.rtMaxMs = 1200;
         setRelative(rig, f, 25);
-        rig.setBox(ModeBox::CheckBox15, seed % 2);  // the check phase carries the kept points' times
+        rig.setBox(ModeBox::CheckPhase, seed % 2);  // the check phase carries the kept points' times
         rig.start();
         ASSERT_TRUE(rig.runToEnd());
         const ResultSet& stored = rig.data.StoredResultsFullOD;
@@ -168,7 +168,7 @@ TEST(ExamPhases, InitialPhaseRisesEveryEightSeenUpToForty) {
     Rig rig;
     rig.setMethod({5}, {});
     rig.patient.threshold.assign(kPoints, 100);
-    rig.setBox(ModeBox::CheckBox12, true);
+    rig.setBox(ModeBox::InitialPhase, true);
     rig.start();
     ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return rig.stimuli.size() >= 140; }, 600000));
     for (size_t k = 0; k < rig.stimuli.size(); ++k) {
@@ -178,14 +178,14 @@ TEST(ExamPhases, InitialPhaseRisesEveryEightSeenUpToForty) {
     }
     EXPECT_EQ(rig.st.initialLevelOD[0], 25);
     EXPECT_EQ(rig.st.initialLevelOD[1], 25);
-    rig.exam.SpeedButton13Click();
+    rig.exam.StopClick();
 }
 
 TEST(ExamPhases, InitialPhaseEndsAtTheEighthMiss) {
     Rig rig;
     rig.setMethod({5}, {});
     rig.patient.threshold.assign(kPoints, -100);
-    rig.setBox(ModeBox::CheckBox12, true);
+    rig.setBox(ModeBox::InitialPhase, true);
     rig.start();
     ASSERT_TRUE(rig.runToEnd());
     EXPECT_EQ(inPhase(rig, kPhaseInitial).size(), 8u);
@@ -200,7 +200,7 @@ TEST(ExamPhases, BlindSpotIsTheFirstMissedCandidate) {
     Rig rig;
     rig.setMethod({5}, {});
     rig.patient.threshold[122] = rig.patient.threshold[199] = -100;
-    rig.setBox(ModeBox::CheckBox13, true);
+    rig.setBox(ModeBox::BlindSpotPhase, true);
     rig.start();
     ASSERT_TRUE(rig.runToEnd());
     std::vector<int> shown;
@@ -215,7 +215,7 @@ TEST(ExamPhases, NoBlindSpotAsksToSearchAgain) {
     // Yes searches again from a fresh template; No goes on without catch trials.
     Rig rig;
     rig.setMethod({5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {});
-    rig.setBox(ModeBox::CheckBox13, true);
+    rig.setBox(ModeBox::BlindSpotPhase, true);
     rig.install.messages.answers = {plat::Answer::Yes, plat::Answer::No};
     rig.start();
     ASSERT_TRUE(rig.runToEnd());
@@ -234,7 +234,7 @@ TEST(ExamPhases, FluctuationRepeatsOnlyTheOpenQuadrants) {
     Rig rig;
     rig.setMethod({5}, {});
     rig.patient.threshold[157] = rig.patient.threshold[1] = 0;  // quadrants 2 and 0 missed at once
-    rig.setBox(ModeBox::CheckBox14, true);
+    rig.setBox(ModeBox::FluctuationPhase, true);
     rig.start();
     ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return inPhase(rig, kPhaseFluctuation).size() == 4; }, 60000));
     rig.advance(50);  // the patient has seen the lamp of 235
@@ -275,8 +275,8 @@ TEST(ExamPhases, MainPhaseLevelsAndCatchTrials) {
     rig.patient.threshold[122] = -100;
     rig.patient.blindSpot = 122;
     rig.patient.fixationLoss = 1.0;
-    rig.setBox(ModeBox::CheckBox13, true);
-    rig.setBox(ModeBox::CheckBox6, true);
+    rig.setBox(ModeBox::BlindSpotPhase, true);
+    rig.setBox(ModeBox::Beeps, true);
     rig.start();
     ASSERT_TRUE(rig.runToEnd());
     std::vector<int> gaps;

@@ -14,7 +14,7 @@ namespace {
 
 const QString kLost = QStringLiteral("Нет связи с Лорвейном");
 
-int button(ExamButton b) { return int(b); }
+int button(RunButton b) { return int(b); }
 
 // A known field in the main phase with a few stimuli behind, just after a watchdog tick.
 void intoTheMainPhase(Rig& rig, KnownField& f) {
@@ -75,7 +75,7 @@ TEST(ExamLink, PerimeterLostInTheMainPhase) {
         EXPECT_FALSE(rig.running);
         EXPECT_EQ(rig.st.link.examRunning, 0);
         EXPECT_TRUE(rig.panelsEnabled);
-        for (auto b : {ExamButton::SpeedButton12, ExamButton::SpeedButton13}) {
+        for (auto b : {RunButton::Pause, RunButton::Stop}) {
             EXPECT_FALSE(rig.buttons[button(b)]);
             EXPECT_FALSE(rig.buttonsShown[button(b)]);
         }
@@ -94,7 +94,7 @@ TEST(ExamLink, PerimeterLostInTheMainPhase) {
         rig.advance(10000);
         EXPECT_EQ(rig.stimuli.size(), shown);
         EXPECT_EQ(rig.install.messages.shown.size(), size_t(c.messages.size()));
-        for (auto b : {ExamButton::SpeedButton1, ExamButton::SpeedButton11}) EXPECT_FALSE(rig.buttons[button(b)]);
+        for (auto b : {RunButton::DeviceTest, RunButton::Start}) EXPECT_FALSE(rig.buttons[button(b)]);
         EXPECT_EQ(rig.st.deviceWasSilent, 1);
 
         const auto after = commandsAfter(rig, lostAt);
@@ -123,10 +123,10 @@ TEST(ExamLink, ThePollFindsThePerimeterAgainAfterALoss) {
     intoTheMainPhase(rig, f);
     rig.linkLost();
     rig.advance(2500);
-    ASSERT_FALSE(rig.buttons[button(ExamButton::SpeedButton11)]);
+    ASSERT_FALSE(rig.buttons[button(RunButton::Start)]);
     rig.perimeter().port().setSilent(false);
     ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return !rig.timers.ActivLorvane.enabled(); }, 2100));
-    for (auto b : {ExamButton::SpeedButton1, ExamButton::SpeedButton11}) {
+    for (auto b : {RunButton::DeviceTest, RunButton::Start}) {
         EXPECT_TRUE(rig.buttons[button(b)]);
         EXPECT_TRUE(rig.buttonsShown[button(b)]);
     }
@@ -165,7 +165,7 @@ TEST(ExamLink, SilenceShorterThanTheWatchdogsLimit) {
         EXPECT_TRUE(rig.install.messages.shown.empty());
         EXPECT_EQ(port.openCount(), c.opens);
         EXPECT_EQ(rig.st.odComplete, 1);
-        EXPECT_TRUE(rig.buttons[button(ExamButton::SpeedButton11)]);
+        EXPECT_TRUE(rig.buttons[button(RunButton::Start)]);
         int kept = 0;
         for (int i : f.method) {
             const bool touched = std::any_of(rig.stimuli.begin(), rig.stimuli.end(), [&](const auto& s) {
@@ -198,7 +198,7 @@ TEST(ExamLink, GarbageFromThePerimeterDoesNotChangeTheGrades) {
         SCOPED_TRACE(c.name);
         Rig rig;
         KnownField f = makeKnownField(rig);
-        for (auto b : {ModeBox::CheckBox12, ModeBox::CheckBox13, ModeBox::CheckBox14, ModeBox::CheckBox15})
+        for (auto b : {ModeBox::InitialPhase, ModeBox::BlindSpotPhase, ModeBox::FluctuationPhase, ModeBox::CheckPhase})
             rig.setBox(b, true);
         rig.st.fixationMode = 1;
         setRelative(rig, f, 30);

@@ -47,7 +47,7 @@ TEST(ExamRecords, StartResetsTheExaminedEyeOnly) {
     for (auto& p : rig.data.StoredResultsFullOS) p = PointResult{1, 0, 0, 2, 0, 0, 0, 100};
     rig.st.fluctuation[1] = 9;
     rig.st.fluctuation[5] = 7;
-    rig.setBox(ModeBox::CheckBox6, true);  // beeps: the first phase waits for the delay
+    rig.setBox(ModeBox::Beeps, true);  // beeps: the first phase waits for the delay
     rig.start();
     for (const auto& p : rig.data.StoredResultsFullOD) {
         EXPECT_EQ(p.examined, 1);

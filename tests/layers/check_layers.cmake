@@ -6,7 +6,7 @@ set(layers
   "platform:"
   "common:platform"
   "device:common"
-  "device/windows:device"
+  "device/windows:device,config"
   "archive:common"
   "archive/windows:archive,report/windows"
   "methods:archive"
