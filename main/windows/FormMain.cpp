@@ -279,10 +279,7 @@ void TFormMain::buildControls() {
     PanelStimuls = new QWidget(this);
     PanelStimuls->setObjectName("PanelStimuls");
     PanelStimuls->setGeometry(936 - kLightWidth, kToolbarHeight + 324, kLightWidth, 112);
-    RadioGroupStimuls = new plat::RadioGroup(
-        QStringLiteral("Секунды"),
-        {QStringLiteral(" 0.1"), QStringLiteral(" 0.2 "), QStringLiteral(" 0.5"), QStringLiteral(" 0.8"), QStringLiteral(" 10")},
-        PanelStimuls);
+    RadioGroupStimuls = new plat::RadioGroup(QStringLiteral("Секунды"), StimulusTimes().items(), PanelStimuls);
     RadioGroupStimuls->setObjectName("RadioGroupStimuls");
     RadioGroupStimuls->setGeometry(0, 0, kLightWidth, 112);
     RadioGroupStimuls->onClick = [this] { RadioGroupStimulsClick(); };

@@ -76,6 +76,8 @@ public:
     void ResetCurrentEye() override;
     int StimulusDurationMs() override;
     int ResponseWindowMs() override;
+    // The user time as the last stimulus item (" 0.8" gives way).
+    void ShowUserStimulusItem(int userMs);
     void SetButtonEnabled(RunButton button, bool enabled) override;
     void SetButtonVisible(RunButton button, bool visible) override;
     void EnablePanels() override;
@@ -203,7 +205,6 @@ private:
     void buildControls();
     void bindTimers();
     QToolButton* runButton(RunButton button) const;
-    bool userStimulusLayout() const;
     void placeBrightScale();
     void placeRunButtons();  // pause, stop and the device test over their places in PanelCommand
     std::vector<std::pair<QToolButton*, QRect>> runButtons_;
@@ -212,8 +213,6 @@ private:
 
 extern TFormMain* FormMain;
 
-// The stimulus items with the user time as the last one (" 0.8" dropped).
-void ShowUserStimulusItem(plat::RadioGroup& group, int userMs);
 // The default method of ActivMeasurment.cfg applied to the slots and the state.
 void ApplyActiveMethodChoice(ExamState& s, MethodMenuSlots& m);
 

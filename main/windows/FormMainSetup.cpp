@@ -28,23 +28,6 @@
 
 namespace lv {
 
-namespace {
-
-// The user stimulus time as the last item, " 0.8" dropped; empty text for 200 ms or less.
-QString userItemText(int ms) {
-    if (ms <= 200) return QString();
-    return QString::asprintf("%5.3f", ms * 0.001);
-}
-
-}  // namespace
-
-void ShowUserStimulusItem(plat::RadioGroup& group, int userMs) {
-    QStringList items = {QStringLiteral(" 0.1"), QStringLiteral(" 0.2 "), QStringLiteral(" 0.5"), QStringLiteral(" 10"),
-                         userItemText(userMs)};
-    if (group.items().size() == 5 && group.items()[3] == items[3]) group.setItemText(4, items[4]);
-    else group.setItems(items);
-}
-
 void ApplyActiveMethodChoice(ExamState& s, MethodMenuSlots& m) {
     if (s.activeMode < 0) return;
     for (int i = 0; i < kMenuSlots; ++i) {
@@ -135,7 +118,7 @@ void TFormMain::FormCreate() {
     }
     OptionsLoaded = files.optionsLoaded;
     lastRun = files.lastRun;
-    if (State.userTimeActive) ShowUserStimulusItem(*RadioGroupStimuls, State.userTimeMs);
+    if (State.userTimeActive) ShowUserStimulusItem(State.userTimeMs);
 
     // 12, 13. Chosen flags and the active method.
     for (auto& c : R.Slots.chosen) c = 0;

@@ -191,7 +191,7 @@ TEST_F(MainWindow, EveryStimulusItemLastsTheTimeItShows) {
     for (const auto& c : cases) {
         w->State.userTimeMs = c.userMs;
         w->State.userTimeActive = c.userMs > 200;
-        if (c.userMs) lv::ShowUserStimulusItem(*w->RadioGroupStimuls, c.userMs);
+        if (c.userMs) w->ShowUserStimulusItem(c.userMs);
         w->RadioGroupStimuls->setItemIndex(c.item);
         EXPECT_EQ(w->StimulusDurationMs(), c.durationMs) << c.userMs << "/" << c.item;
         EXPECT_EQ(w->ResponseWindowMs(), c.windowMs) << c.userMs << "/" << c.item;
