@@ -257,6 +257,7 @@ SaveOutcome ArchiveSave::SaveToArchive() {
     }
     db.close();
     lastKeys_ = Keys{patientId, *keyOD, *keyOS, !existing.has_value()};
+    unsaved_ = false;
     return SaveOutcome::Saved;
 }
 

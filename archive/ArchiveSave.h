@@ -95,6 +95,11 @@ public:
     void rememberEyeMethod(uint8_t eye);
     void forgetEyeMethods();
 
+    // Something the save stores (an eye's results, the conclusions) changed after the last
+    // successful save. Nothing is held while no eye is complete: the save would store nothing.
+    void markUnsaved() { unsaved_ = true; }
+    bool holdsUnsaved() const { return unsaved_ && (b_.state.odComplete || b_.state.osComplete); }
+
     // The text written as SAVEDATA: short date, a blank, long time.
     static QString saveDateText(const QDateTime& t);
 
@@ -122,6 +127,7 @@ private:
     QString dataSource_;
     std::optional<QString> captionOD_, captionOS_;
     Keys lastKeys_;
+    bool unsaved_ = false;
 };
 
 // A stored data row of one eye, as the archive reads it (NULLs as 0 and the empty text).

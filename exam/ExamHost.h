@@ -33,10 +33,6 @@ public:
     // window thread.
     virtual int LastReactionMs() const = 0;
 
-    // The response window that goes with the stimulus item shown now: 3500 ms for the item that
-    // lasts 3500 ms (" 10"), wherever the user time has moved it; 2400 ms otherwise.
-    virtual int ResponseWindowMs() = 0;
-
     // Controls.
     virtual bool BoxChecked(ModeBox box) const = 0;
     // The brightness track bar.

@@ -892,6 +892,12 @@ void Examination::finish(FinishKind kind) {
     }
     timers_.TimerWorkLamp.setEnabled(false);
     if (final) timers_.AnswerLorvane.setEnabled(false);
+    // The release warning is rechecked only by the response window stopped here: after a lost
+    // link or a stop it would otherwise stay over the chart until the next examination.
+    if (final && host_.ReleasePromptVisible()) {
+        host_.SetReleasePromptVisible(false);
+        state_.releaseWarned = 0;
+    }
 
     const int bs = blindSpot();
     if (bs >= 0) {

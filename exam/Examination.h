@@ -9,6 +9,7 @@
 #include "common/ExamData.h"
 #include "common/ExamState.h"
 #include "exam/ExamHost.h"
+#include "exam/StimulusTimes.h"
 #include "common/MainTimers.h"
 
 namespace lv {
@@ -63,6 +64,10 @@ public:
     int RandomBelow(int n);
     void setSeedSource(std::function<uint32_t()> source) { seedSource_ = std::move(source); }
 
+    // The stimulus items offered, and the time and response window of the chosen one.
+    StimulusTimes& stimulusTimes() { return stimulusTimes_; }
+    const StimulusTimes& stimulusTimes() const { return stimulusTimes_; }
+
     // The first phase waits for TimerPause (beep mode, 2000 ms after the start).
     bool startPending() const { return startPending_; }
 
@@ -77,7 +82,7 @@ private:
     uint8_t& fixLosses();
     uint8_t& completeFlag();
     int lowestPending() const;
-    int windowForIndex3() const { return host_.ResponseWindowMs(); }
+    int windowForIndex3() const { return stimulusTimes_.responseWindowMs(state_); }
     void guardedTrackBarMove(int position);
     void prepareStimulus(int index, bool clearReleased, bool clearHold);
     void show(int index, int level);
@@ -93,6 +98,7 @@ private:
     ExamData& data_;
     MainTimers& timers_;
     ExamHost& host_;
+    StimulusTimes stimulusTimes_;
     std::function<uint32_t()> seedSource_;
     uint32_t rand_ = 1;
 

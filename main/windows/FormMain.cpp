@@ -1,5 +1,6 @@
 #include "main/windows/FormMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -105,6 +106,11 @@ TFormMain::TFormMain(QWidget* parent)
     connect(SpeedButtonPrinting, &QToolButton::clicked, this, [this] { SpeedButtonPrintingClick(); });
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
     connect(SpeedButton19, &QToolButton::clicked, this, [this] { Save->SaveButtonClick(); });
+    // The conclusions are stored with the examination: typed after its save, they wait for another.
+    for (QLineEdit* e : {DopolnenieOD, DopolnenieOS})
+        connect(e, &QLineEdit::textEdited, this, [this] { Save->markUnsaved(); });
+    // Any key or click in the program's windows is work: the idle exit counts from the last one.
+    qApp->installEventFilter(this);
     bindTimers();
     setMethodWindowsHost(this);
     setArchiveWindowsHost(this);
@@ -270,10 +276,7 @@ void TFormMain::buildControls() {
     PanelStimuls = new QWidget(this);
     PanelStimuls->setObjectName("PanelStimuls");
     PanelStimuls->setGeometry(936 - kLightWidth, kToolbarHeight + 324, kLightWidth, 112);
-    RadioGroupStimuls = new plat::RadioGroup(
-        QStringLiteral("Секунды"),
-        {QStringLiteral(" 0.1"), QStringLiteral(" 0.2 "), QStringLiteral(" 0.5"), QStringLiteral(" 0.8"), QStringLiteral(" 10")},
-        PanelStimuls);
+    RadioGroupStimuls = new plat::RadioGroup(QStringLiteral("Секунды"), StimulusTimes().items(), PanelStimuls);
     RadioGroupStimuls->setObjectName("RadioGroupStimuls");
     RadioGroupStimuls->setGeometry(0, 0, kLightWidth, 112);
     RadioGroupStimuls->onClick = [this] { RadioGroupStimulsClick(); };
@@ -288,15 +291,16 @@ void TFormMain::buildControls() {
         return b;
     };
     SpeedButton11 = cmd(QStringLiteral("▶"), QStringLiteral("Запуск исследования"), 0, 0, "SpeedButton11");
-    // Pause and stop work while the start has the panels disabled: they belong to the window
-    // itself and are kept over their places in the panel (placeRunButtons).
     SpeedButton12 = cmd(QStringLiteral("❚❚"), QStringLiteral("Пауза при исследовании"), 1, 0, "SpeedButton12");
     SpeedButton13 = cmd(QStringLiteral("■"), QStringLiteral("Остановить иследование"), 0, 1, "SpeedButton13");
-    for (QToolButton* b : {SpeedButton12, SpeedButton13}) {
-        runButtonPlaces_.push_back(b->geometry());
+    SpeedButton1 = cmd(QStringLiteral("Тест"), QStringLiteral("Тест Лорвейна"), 1, 1, "SpeedButton1");
+    // Pause and stop work while the examination has the panels disabled, and the device test
+    // button while its LED test has them disabled (a second press stops the test): they belong to
+    // the window itself and are kept over their places in the panel (placeRunButtons).
+    for (QToolButton* b : {SpeedButton12, SpeedButton13, SpeedButton1}) {
+        runButtons_.push_back({b, b->geometry()});
         b->setParent(this);
     }
-    SpeedButton1 = cmd(QStringLiteral("Тест"), QStringLiteral("Тест Лорвейна"), 1, 1, "SpeedButton1");
     SpeedButton18 = cmd(QStringLiteral("Новый"), QString(), 0, 2, "SpeedButton18", 2);
     SpeedButton19 = cmd(QStringLiteral("Сохранить"), QString(), 0, 3, "SpeedButton19", 2);
     SpeedButtonPrinting = cmd(QStringLiteral("Печать"), QString(), 0, 4, "SpeedButtonPrinting", 2);
@@ -352,10 +356,10 @@ void TFormMain::bindTimers() {
 
 void TFormMain::placeRunButtons() {
     const QPoint origin = PanelCommand->pos();
-    SpeedButton12->setGeometry(runButtonPlaces_[0].translated(origin));
-    SpeedButton13->setGeometry(runButtonPlaces_[1].translated(origin));
-    SpeedButton12->raise();
-    SpeedButton13->raise();
+    for (const auto& [button, place] : runButtons_) {
+        button->setGeometry(place.translated(origin));
+        button->raise();
+    }
 }
 
 QToolButton* TFormMain::runButton(RunButton button) const {
@@ -420,6 +424,23 @@ void TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 void TFormMain::keyPressEvent(QKeyEvent* e) {
     FormKeyDown(e->key(), e->modifiers());
     QWidget::keyPressEvent(e);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            if (Timers.TimerBreak.enabled()) {
+                Timers.TimerBreak.setEnabled(false);
+                Timers.TimerBreak.setEnabled(true);
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {

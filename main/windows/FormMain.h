@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "archive/windows/ArchiveWindowsHost.h"
@@ -53,7 +54,8 @@ public:
     // Closes the windows open over this one as their close boxes would: a modal window left open
     // would keep the process alive without its main window.
     void CloseOpenWindows();
-    // TimerBreak: the idle exit, also with a window open over this one.
+    // TimerBreak: the idle exit, unless an examination waits to be saved or a window of the
+    // program is open over this one; the count then runs on.
     void TimerBreakTimer();
     void SpeedButton17Click();
     void FormDestroy();
@@ -74,6 +76,8 @@ public:
     void ResetCurrentEye() override;
     int StimulusDurationMs() override;
     int ResponseWindowMs() override;
+    // The user time as the last stimulus item (" 0.8" gives way).
+    void ShowUserStimulusItem(int userMs);
     void SetButtonEnabled(RunButton button, bool enabled) override;
     void SetButtonVisible(RunButton button, bool visible) override;
     void EnablePanels() override;
@@ -190,6 +194,7 @@ public:
     bool ShutDownDone = false;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -200,17 +205,14 @@ private:
     void buildControls();
     void bindTimers();
     QToolButton* runButton(RunButton button) const;
-    bool userStimulusLayout() const;
     void placeBrightScale();
-    void placeRunButtons();  // pause and stop over their places in PanelCommand
-    std::vector<QRect> runButtonPlaces_;
+    void placeRunButtons();  // pause, stop and the device test over their places in PanelCommand
+    std::vector<std::pair<QToolButton*, QRect>> runButtons_;
     QString cfgPath(const char* name) const;
 };
 
 extern TFormMain* FormMain;
 
-// The stimulus items with the user time as the last one (" 0.8" dropped).
-void ShowUserStimulusItem(plat::RadioGroup& group, int userMs);
 // The default method of ActivMeasurment.cfg applied to the slots and the state.
 void ApplyActiveMethodChoice(ExamState& s, MethodMenuSlots& m);
 

@@ -18,11 +18,6 @@
 
 namespace lv {
 
-namespace {
-// The stimulus durations of the items as designed; a shown user time replaces item 3's place.
-constexpr int kItemMs[5] = {100, 200, 500, 800, 3500};
-}  // namespace
-
 void TFormMain::NextStep() { Exam->NextStep(); }
 
 void TFormMain::FinishExamination() {
@@ -32,25 +27,19 @@ void TFormMain::FinishExamination() {
 
 void TFormMain::ResetCurrentEye() { Exam->ResetCurrentEye(); }
 
-bool TFormMain::userStimulusLayout() const {
-    // With the user item shown, " 0.8" is gone and " 10" stands fourth.
-    const QStringList items = RadioGroupStimuls->items();
-    return items.size() == 5 && items[3] == QStringLiteral(" 10");
-}
+int TFormMain::StimulusDurationMs() { return Exam->stimulusTimes().durationMs(State); }
 
-int TFormMain::StimulusDurationMs() {
-    // Every item lasts the time it shows.
-    const int i = State.stimulusIndex;
-    if (userStimulusLayout()) {
-        if (i == 3) return 3500;
-        if (i == 4) return State.userTimeActive && State.userTimeMs > 200 ? State.userTimeMs : 3500;
+int TFormMain::ResponseWindowMs() { return Exam->stimulusTimes().responseWindowMs(State); }
+
+void TFormMain::ShowUserStimulusItem(int userMs) {
+    Exam->stimulusTimes().showUserItem(userMs);
+    const QStringList items = Exam->stimulusTimes().items();
+    if (RadioGroupStimuls->count() != items.size()) {
+        RadioGroupStimuls->setItems(items);
+        return;
     }
-    return i >= 0 && i < 5 ? kItemMs[i] : 500;
-}
-
-int TFormMain::ResponseWindowMs() {
-    // The long window belongs to the 3500 ms item wherever it is shown.
-    return StimulusDurationMs() == 3500 ? 3500 : 2400;
+    for (int i = 0; i < items.size(); ++i)
+        if (RadioGroupStimuls->items()[i] != items[i]) RadioGroupStimuls->setItemText(i, items[i]);
 }
 
 void TFormMain::SetButtonEnabled(RunButton button, bool enabled) {
@@ -153,8 +142,10 @@ void TFormMain::LoadMethodPoints() { lv::LoadMethodPoints(R, Save->dataSource())
 void TFormMain::ExaminationRunning(bool running) {
     examActive_ = running;
     // The eye just finished keeps the method it was examined with, whatever the other eye uses.
-    if (!running && (State.currentEye == kEyeOD ? State.odComplete : State.osComplete))
+    if (!running && (State.currentEye == kEyeOD ? State.odComplete : State.osComplete)) {
         Save->rememberEyeMethod(State.currentEye);
+        Save->markUnsaved();
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, SpeedButton18, SpeedButton3, SpeedButtonPrinting,
                                                       SpeedButton10, SpeedButton20})
         w->setEnabled(!running);

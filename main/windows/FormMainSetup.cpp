@@ -15,9 +15,9 @@
 #include <QGuiApplication>
 #include <cmath>
 
+#include "archive/ArchiveSave.h"
 #include "chart/windows/ChartView.h"
 #include "chart/ScreenChart.h"
-#include "common/FigureText.h"
 #include "config/ConfigFiles.h"
 #include "exam/Examination.h"
 #include "main/windows/MethodButtons.h"
@@ -27,23 +27,6 @@
 #include "platform/RadioGroup.h"
 
 namespace lv {
-
-namespace {
-
-// The user stimulus time as the last item, " 0.8" dropped; empty text for 200 ms or less.
-QString userItemText(int ms) {
-    if (ms <= 200) return QString();
-    return fixedFigure(ms * 0.001, 5, 3);
-}
-
-}  // namespace
-
-void ShowUserStimulusItem(plat::RadioGroup& group, int userMs) {
-    QStringList items = {QStringLiteral(" 0.1"), QStringLiteral(" 0.2 "), QStringLiteral(" 0.5"), QStringLiteral(" 10"),
-                         userItemText(userMs)};
-    if (group.items().size() == 5 && group.items()[3] == items[3]) group.setItemText(4, items[4]);
-    else group.setItems(items);
-}
 
 void ApplyActiveMethodChoice(ExamState& s, MethodMenuSlots& m) {
     if (s.activeMode < 0) return;
@@ -135,7 +118,7 @@ void TFormMain::FormCreate() {
     }
     OptionsLoaded = files.optionsLoaded;
     lastRun = files.lastRun;
-    if (State.userTimeActive) ShowUserStimulusItem(*RadioGroupStimuls, State.userTimeMs);
+    if (State.userTimeActive) ShowUserStimulusItem(State.userTimeMs);
 
     // 12, 13. Chosen flags and the active method.
     for (auto& c : R.Slots.chosen) c = 0;
@@ -290,7 +273,11 @@ void TFormMain::CloseOpenWindows() {
 }
 
 void TFormMain::TimerBreakTimer() {
-    CloseOpenWindows();
+    if (Save->holdsUnsaved()) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != this && w->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return;
+    }
     SpeedButtonExitClick();
 }
 

@@ -185,13 +185,13 @@ void TFormTimeSize::CSpinEdit1Change() {
     const int v = CSpinEdit1->value();
     if (v <= 200) s.userTimeActive = 0;
     s.userTimeMs = v;
-    if (FormMain) ShowUserStimulusItem(*FormMain->RadioGroupStimuls, v);
+    if (FormMain) FormMain->ShowUserStimulusItem(v);
 }
 
 bool TFormTimeSize::FormDeactivate() {
     auto& s = records().State;
     const int v = CSpinEdit1->value();
-    if (FormMain) ShowUserStimulusItem(*FormMain->RadioGroupStimuls, v);
+    if (FormMain) FormMain->ShowUserStimulusItem(v);
     if (v <= 200) {
         s.userTimeActive = 0;
     } else {

@@ -460,7 +460,9 @@ TEST_P(ArchiveSaveTest, FailureAtEachStepLeavesTheArchiveUnchanged) {
             if (c.drop) archive->dropConnection(db);
         };
         messages.shown.clear();
+        save->markUnsaved();
         EXPECT_EQ(save->SaveToArchive(), SaveOutcome::Failed);
+        EXPECT_TRUE(save->holdsUnsaved()) << "the examination still waits to be saved";
         EXPECT_TRUE(reached);
         EXPECT_EQ(messages.texts(), QStringList{c.message});
         if (c.table) {
@@ -471,7 +473,9 @@ TEST_P(ArchiveSaveTest, FailureAtEachStepLeavesTheArchiveUnchanged) {
     // And the archive still takes the next save.
     exam.fill();
     auto save = makeSave();
+    save->markUnsaved();
     EXPECT_EQ(save->SaveToArchive(), SaveOutcome::Saved);
+    EXPECT_FALSE(save->holdsUnsaved());
     EXPECT_EQ(records().size(), 2u);
 }
 

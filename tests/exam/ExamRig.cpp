@@ -178,11 +178,6 @@ void Rig::trackBarChange() {
     }
 }
 
-int Rig::StimulusDurationMs() {
-    static const int kItemMs[5] = {100, 200, 500, 800, 3500};
-    return st.stimulusIndex < 5 ? kItemMs[st.stimulusIndex] : 500;
-}
-
 void Rig::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
     syncAnswers();
     StimulusRecord rec;

@@ -157,7 +157,6 @@ public:
     }
 
     // Both
-    int ResponseWindowMs() override { return StimulusDurationMs() == 3500 ? 3500 : 2400; }
     void EnablePanels() override { panelsEnabled = true; }
     void DisablePanels() override { panelsEnabled = false; }
     void RedrawChart() override { ++redraws; }
@@ -171,7 +170,8 @@ public:
     }
     void FinishExamination() override { exam.FinishExamination(lv::Examination::Ending::Incomplete); }
     void ResetCurrentEye() override { exam.ResetCurrentEye(); }
-    int StimulusDurationMs() override;
+    int StimulusDurationMs() override { return exam.stimulusTimes().durationMs(st); }
+    int ResponseWindowMs() override { return exam.stimulusTimes().responseWindowMs(st); }
     void SetButtonEnabled(lv::RunButton b, bool enabled) override { buttons[int(b)] = enabled; }
     void SetButtonVisible(lv::RunButton b, bool visible) override { buttonsShown[int(b)] = visible; }
     void DrawEmptyChart() override {}

@@ -142,6 +142,47 @@ TEST(ExamFlow, ByteTraceOfAShortExamination) {
     EXPECT_GE(countEvents(rig, QStringLiteral("Windows XP - динь.wav"), false), 2);
 }
 
+// Every stimulus item lights the lamp for its own time and waits its own window for the press, the
+// operator's time in place of " 0.8" too: an unseen stimulus is followed by the next one when that
+// window has passed.
+TEST(ExamFlow, EveryStimulusItemLightsForItsTimeAndWaitsItsAnswer) {
+    struct Case {
+        int userMs;  // 0: no user item shown
+        int item, lampMs, windowMs;
+    };
+    const Case cases[] = {
+        {0, 0, 100, 2400},    {0, 1, 200, 2400},    {0, 2, 500, 2400},   {0, 3, 800, 2400}, {0, 4, 3500, 3500},
+        {350, 3, 3500, 3500}, {350, 4, 350, 2400},  {250, 4, 250, 2400},  {150, 4, 3500, 3500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.userMs) + " ms, item " + std::to_string(c.item));
+        Rig rig;
+        rig.patient.threshold.assign(kPoints, -100);  // nothing is seen
+        rig.setMethod({5, 100}, {});
+        if (c.userMs) {
+            rig.st.userTimeMs = c.userMs;
+            rig.st.userTimeActive = c.userMs > 200;
+            rig.exam.stimulusTimes().showUserItem(c.userMs);
+        }
+        rig.SetStimulusItem(c.item);
+        rig.start();
+        ASSERT_EQ(rig.stimuli.size(), 1u);
+        // The lamp goes out with 'Z' or, when both timers end together, with the next stimulus.
+        const size_t shown = rig.sent.size();
+        int64_t lampOff = -1;
+        ASSERT_TRUE(rig.install.vc.advanceUntil(
+            [&] {
+                if (lampOff < 0 && std::find(rig.sent.begin() + long(shown), rig.sent.end(), uint8_t('Z')) != rig.sent.end())
+                    lampOff = rig.install.vc.nowMs();
+                return rig.stimuli.size() == 2;
+            },
+            5000));
+        const int64_t first = rig.stimuli[0].sentAtMs, next = rig.stimuli[1].sentAtMs;
+        EXPECT_EQ((lampOff < 0 ? next : lampOff) - first, c.lampMs) << "lamp off";
+        EXPECT_EQ(next - first, c.windowMs) << "next stimulus";
+    }
+}
+
 // Pause holds the step, resume grades the interrupted stimulus; stop ends the examination with
 // what the running phase allows to keep.
 // A pause that comes while the patient's press is still being timed (its 500 ms hold): after the

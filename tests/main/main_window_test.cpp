@@ -194,7 +194,7 @@ TEST_F(MainWindow, EveryStimulusItemLastsTheTimeItShows) {
     for (const auto& c : cases) {
         w->State.userTimeMs = c.userMs;
         w->State.userTimeActive = c.userMs > 200;
-        if (c.userMs) lv::ShowUserStimulusItem(*w->RadioGroupStimuls, c.userMs);
+        if (c.userMs) w->ShowUserStimulusItem(c.userMs);
         w->RadioGroupStimuls->setItemIndex(c.item);
         EXPECT_EQ(w->StimulusDurationMs(), c.durationMs) << c.userMs << "/" << c.item;
         EXPECT_EQ(w->ResponseWindowMs(), c.windowMs) << c.userMs << "/" << c.item;
@@ -203,7 +203,7 @@ TEST_F(MainWindow, EveryStimulusItemLastsTheTimeItShows) {
     // The user time takes the interface's decimal separator, as the other figures with decimals.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    lv::ShowUserStimulusItem(*w->RadioGroupStimuls, 1250);
+    w->ShowUserStimulusItem(1250);
     const QString russian = w->RadioGroupStimuls->items().last();
     QLocale::setDefault(before);
     EXPECT_EQ(russian, QStringLiteral("1,250"));

@@ -132,6 +132,15 @@ public:
     void type(QWidget* e, const QString& text) {
         for (QChar c : text) QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+    void enterMalePatient(const QString& family, const QString& name, const QString& birthYear) {
+        click(w->Family);
+        type(w->Family, family);
+        click(w->Name);
+        type(w->Name, name);
+        click(w->Birthday);
+        type(w->Birthday, birthYear);
+        click(w->CheckBox1);
+    }
     void doubleClickRow(QAbstractItemView* t, int row) {
         const QRect r = t->visualRect(t->model()->index(row, 0));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
@@ -169,14 +178,7 @@ public:
 };
 
 TEST_F(OperatorRoad, PatientExaminationWithPauseAndStopThenSaveAndTheArchive) {
-    // The patient.
-    click(w->Family);
-    type(w->Family, QStringLiteral("Иванов"));
-    click(w->Name);
-    type(w->Name, QStringLiteral("Иван"));
-    click(w->Birthday);
-    type(w->Birthday, QStringLiteral("1950"));
-    click(w->CheckBox1);
+    enterMalePatient(QStringLiteral("Иванов"), QStringLiteral("Иван"), QStringLiteral("1950"));
     EXPECT_TRUE(w->CheckBox1->isChecked());
     onlyPhaseBoxes(false, false, false, false);
 
@@ -382,22 +384,153 @@ TEST_F(OperatorRoad, TerminationWithTheArchiveWindowOpen) {
     EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
 }
 
-// The idle exit while the archive window is open: the window closed and the shut-down run, as
-// with no window open (the idle timer runs after an examination has ended).
-TEST_F(OperatorRoad, IdleExitWithTheArchiveWindowOpen) {
+// A finished examination that was not saved is never lost to the idle exit, whether the operator
+// types the conclusions or leaves it alone; once it is saved, the workstation left alone ends ten
+// minutes after the last key or click. A conclusion typed after the save waits for its own save.
+class OperatorRoadIdle : public OperatorRoad, public ::testing::WithParamInterface<bool> {
+public:
+    int64_t savedUs = -1;  // the click on "Сохранить"
+    int tenMinutes() const { return w->Timers.TimerBreak.interval(); }
+    void examineToTheEnd() {
+        onlyPhaseBoxes(false, false, false, false);
+        click(w->btnSpeedButton[0]);
+        click(w->SpeedButton11);
+        ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
+        ASSERT_EQ(w->State.odComplete, 1);
+        ASSERT_TRUE(w->Timers.TimerBreak.enabled()) << "the idle count runs from the end";
+    }
+    void saveWithThePatient(qint64 recordsAfter) {
+        if (w->Family->text().isEmpty())
+            enterMalePatient(QStringLiteral("Петров"), QStringLiteral("Пётр"), QStringLiteral("1961"));
+        savedUs = time.vc.nowUs();
+        click(w->SpeedButton19);
+        time.vc.advance(100);
+        ASSERT_EQ(rows("LorvaneRecord"), recordsAfter) << msgs.texts().join(" | ").toStdString();
+        time.vc.advance(10000);  // the save buttons come back
+    }
+    // Still running, with nothing of the shut-down done.
+    void stillThere() {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(QFile::exists("Lorvane.cfg")) << "no shut-down";
+        EXPECT_TRUE(w->Link.Port());
+    }
+    // Ends exactly ten minutes after the last click at lastClickUs.
+    void endsTenMinutesAfter(int64_t lastClickUs) {
+        time.vc.advance(int((lastClickUs - time.vc.nowUs()) / 1000) + tenMinutes() - 1000);
+        stillThere();
+        time.vc.advance(1010);
+        EXPECT_FALSE(w->isVisible()) << "left alone with nothing unsaved";
+        EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
+        EXPECT_EQ(sim->port().written().back(), '0');
+    }
+};
+
+TEST_P(OperatorRoadIdle, AnUnsavedExaminationOutlivesTheIdleExit) {
+    const bool typing = GetParam();
     QFile::remove("Lorvane.cfg");
-    w->Timers.TimerBreak.setEnabled(true);
+    ASSERT_NO_FATAL_FAILURE(examineToTheEnd());
+    if (typing) {
+        // Nine minutes on, a word a letter every twenty seconds, across the tenth minute.
+        time.vc.advance(9 * 60000);
+        click(w->DopolnenieOD);
+        for (QChar c : QStringLiteral("Норма")) {
+            type(w->DopolnenieOD, QString(c));
+            time.vc.advance(20000);
+        }
+        time.vc.advance(2 * 60000 - 5 * 20000);
+        EXPECT_EQ(w->DopolnenieOD->text(), QStringLiteral("Норма"));
+    } else {
+        time.vc.advance(11 * 60000);
+    }
+    stillThere();
+    EXPECT_EQ(w->State.odComplete, 1) << "the examination is still on screen";
+    time.vc.advance(tenMinutes());
+    stillThere();
+
+    ASSERT_NO_FATAL_FAILURE(saveWithThePatient(1));
+    endsTenMinutesAfter(savedUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftAloneOrTyping, OperatorRoadIdle, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "TypingTheConclusion" : "LeftAlone"; });
+
+// The idle exit never ends the program under a window open over the main one: the archive
+// window stays open past the ten minutes, and the count starts again with the click that closes it.
+TEST_F(OperatorRoadIdle, IdleExitWaitsForTheWindowOpenOverTheMainOne) {
+    QFile::remove("Lorvane.cfg");
+    w->Timers.TimerBreak.setEnabled(true);  // as after an examination, with nothing left to save
+    int64_t closedUs = -1;
     inWindow[lv::FormArc] = [&](QDialog& d) {
-        ASSERT_TRUE(d.isVisible());
-        time.vc.advance(w->Timers.TimerBreak.interval() + 10);
-        EXPECT_FALSE(d.isVisible()) << "the archive window is closed";
+        time.vc.advance(tenMinutes() + 60000);
+        EXPECT_TRUE(d.isVisible()) << "the archive window stays open";
+        stillThere();
+        closedUs = time.vc.nowUs();
+        click(lv::FormArc->SpeedButton1);  // "Закрыть"
     };
     click(w->SpeedButton20);
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
-    const std::vector<uint8_t> written = sim->port().written();
-    ASSERT_FALSE(written.empty());
-    EXPECT_EQ(written.back(), '0') << "'0' is the last byte to the perimeter";
+    ASSERT_FALSE(lv::FormArc->isVisible());
+    endsTenMinutesAfter(closedUs);
+}
+
+TEST_F(OperatorRoadIdle, AConclusionTypedAfterTheSaveWaitsForItsSave) {
+    QFile::remove("Lorvane.cfg");
+    ASSERT_NO_FATAL_FAILURE(examineToTheEnd());
+    ASSERT_NO_FATAL_FAILURE(saveWithThePatient(1));
+    click(w->DopolnenieOD);
+    type(w->DopolnenieOD, QStringLiteral("Норма"));
+    time.vc.advance(tenMinutes() + 60000);
+    stillThere();
+    ASSERT_NO_FATAL_FAILURE(saveWithThePatient(2));
+    endsTenMinutesAfter(savedUs);
+}
+
+// A second press of "Тест" during the LED test stops it at once: the lamp off, no LED after it,
+// the panels and the start back. During the test the start waits with the panels.
+TEST_F(OperatorRoad, TestPressedTwiceStopsTheLedTest) {
+    ASSERT_EQ(w->State.link.ledTestRunning, 0);
+    click(w->SpeedButton1);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return stimuli() >= 5; }, 5000)) << "the LEDs are lit one by one";
+    EXPECT_FALSE(w->PanelPerson->isEnabled());
+    EXPECT_FALSE(w->SpeedButton11->isEnabled()) << "the start waits with the panels";
+    ASSERT_TRUE(w->SpeedButton1->isVisible() && w->SpeedButton1->isEnabled()) << "Тест is there to be pressed";
+    const int64_t pressedUs = time.vc.nowUs();
+    click(w->SpeedButton1);
+    time.vc.advance(20);
+    EXPECT_GE(lastCommandUs(Command::LampOff), pressedUs) << "'Z' sent";
+    EXPECT_LE(lastCommandUs(Command::LampOff) - pressedUs, 20000) << "at once";
+    EXPECT_FALSE(sim->device().lampLit());
+    const int atStop = stimuli();
+    time.vc.advance(5000);
+    EXPECT_EQ(stimuli(), atStop) << "no LED after the stop";
+    EXPECT_EQ(w->State.link.ledTestRunning, 0);
+    EXPECT_TRUE(w->PanelPerson->isEnabled());
+    EXPECT_TRUE(w->SpeedButton1->isVisible() && w->SpeedButton1->isEnabled());
+    ASSERT_TRUE(w->SpeedButton11->isVisible() && w->SpeedButton11->isEnabled());
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    EXPECT_FALSE(msgs.texts().contains(QStringLiteral("Нельзя запускать измерение при работающей калибровке")));
+    EXPECT_TRUE(w->SpeedButton13->isVisible()) << "an examination runs";
+}
+
+// A patient who keeps the button down when the perimeter is unplugged: "ОТПУСТИТЕ КНОПКУ" goes
+// with the examination the lost link ends, and does not come back with the perimeter.
+class OperatorRoadHoldingPatient : public OperatorRoad {
+    void configure(lv::sim::PatientConfig& pc) override { pc.holdMinMs = pc.holdMaxMs = 120000; }
+};
+
+TEST_F(OperatorRoadHoldingPatient, TheLostLinkClearsTheReleaseWarning) {
+    onlyPhaseBoxes(false, false, false, false);
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return !w->Panel1->isHidden(); }, 30000)) << "the button is held";
+    sim->port().unplug();
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return msgs.texts().contains(QStringLiteral("Нет связи с Лорвейном")); }, 5000));
+    EXPECT_TRUE(w->Panel1->isHidden()) << "the warning goes with the examination";
+    time.vc.advance(3000);
+    sim->port().replug();
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return w->SpeedButton11->isVisible() && w->SpeedButton11->isEnabled(); }, 5000));
+    time.vc.advance(3000);
+    EXPECT_TRUE(w->Panel1->isHidden());
 }
 
 }  // namespace
