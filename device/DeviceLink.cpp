@@ -327,6 +327,8 @@ void DeviceLink::ControlLorvane() {
                 t_.ActivLorvane.setInterval(1000);
                 t_.ActivLorvane.setEnabled(true);
                 f_.receiveEnabled = 1;
+                // Not left over the chart behind the message: the examination it belonged to is over.
+                host_.ClearReleasePrompt();
                 plat::showMessage(QStringLiteral("Нет связи с Лорвейном"));
                 host_.FinishExamination();
                 break;

@@ -21,6 +21,8 @@ public:
     virtual void NextStep() = 0;
     virtual void FinishExamination() = 0;
     virtual void ResetCurrentEye() = 0;
+    // The patient's "release the button" prompt, taken away when the link is lost.
+    virtual void ClearReleasePrompt() = 0;
     // The stimulus duration and the response window of a stimulus shown now (item of the stimulus
     // times as shown).
     virtual int StimulusDurationMs() = 0;

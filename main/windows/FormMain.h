@@ -74,6 +74,7 @@ public:
     void NextStep() override;
     void FinishExamination() override;
     void ResetCurrentEye() override;
+    void ClearReleasePrompt() override { SetReleasePromptVisible(false); }
     int StimulusDurationMs() override;
     int ResponseWindowMs() override;
     // The user time as the last stimulus item (" 0.8" gives way).

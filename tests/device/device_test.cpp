@@ -35,6 +35,7 @@ struct Host : lv::DeviceHost {
     }
     void FinishExamination() override { ++finishes; }
     void ResetCurrentEye() override { ++resets; }
+    void ClearReleasePrompt() override {}
     int StimulusDurationMs() override { return durationMs; }
     int ResponseWindowMs() override { return windowMs; }
     void SetButtonEnabled(lv::RunButton b, bool on) override { enabled[b] = on; }

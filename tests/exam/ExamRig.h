@@ -170,6 +170,7 @@ public:
     }
     void FinishExamination() override { exam.FinishExamination(lv::Examination::Ending::Incomplete); }
     void ResetCurrentEye() override { exam.ResetCurrentEye(); }
+    void ClearReleasePrompt() override { panel1 = false; }
     int StimulusDurationMs() override { return exam.stimulusTimes().durationMs(st); }
     int ResponseWindowMs() override { return exam.stimulusTimes().responseWindowMs(st); }
     void SetButtonEnabled(lv::RunButton b, bool enabled) override { buttons[int(b)] = enabled; }

@@ -523,8 +523,22 @@ TEST_F(OperatorRoadHoldingPatient, TheLostLinkClearsTheReleaseWarning) {
     click(w->btnSpeedButton[0]);
     click(w->SpeedButton11);
     ASSERT_TRUE(time.vc.advanceUntil([&] { return !w->Panel1->isHidden(); }, 30000)) << "the button is held";
+    // What the operator sees behind the message, while it waits for OK.
+    struct Behind : plat::ScriptedMessages {
+        QWidget* prompt = nullptr;
+        bool promptBehindLostLink = true;
+        plat::Answer message(const QString& text, const QString& caption, plat::Buttons buttons, plat::Icon icon) override {
+            if (text == QStringLiteral("Нет связи с Лорвейном")) promptBehindLostLink = !prompt->isHidden();
+            return ScriptedMessages::message(text, caption, buttons, icon);
+        }
+    } behind;
+    behind.prompt = w->Panel1;
+    plat::setMessages(&behind);
     sim->port().unplug();
-    ASSERT_TRUE(time.vc.advanceUntil([&] { return msgs.texts().contains(QStringLiteral("Нет связи с Лорвейном")); }, 5000));
+    const bool lost = time.vc.advanceUntil([&] { return behind.texts().contains(QStringLiteral("Нет связи с Лорвейном")); }, 5000);
+    plat::setMessages(&msgs);
+    ASSERT_TRUE(lost);
+    EXPECT_FALSE(behind.promptBehindLostLink) << "the warning goes before the message";
     EXPECT_TRUE(w->Panel1->isHidden()) << "the warning goes with the examination";
     time.vc.advance(3000);
     sim->port().replug();
