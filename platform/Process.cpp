@@ -9,6 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -83,6 +87,11 @@ bool restartInPlace() {
 void exitNow(int code) {
     if (g_throws) throw ProcessExit{code, false};
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _exit skips LeakSanitizer's check at the end of the process: the sanitizer build runs it here
+    // (a leak ends the process with its report).
+    __lsan_do_leak_check();
+#endif
     ::_exit(code);
 }
 

@@ -189,17 +189,20 @@ TEST(ReaderLoop, StopFromATimerWhileTheReaderWaitsThenANewLineGetsEveryByte) {
     auto first = std::make_unique<Link>(pty.name);
     ASSERT_TRUE(first->open());
     first->start();
-    pump(30);
+    // The reader runs when the machine lets it: a busy one may not have handed over a cycle yet.
+    ASSERT_TRUE(pumpUntil([&] { return first->cycles.size() >= 3; }));
+    bool stopped = false;
     size_t atStop = 0;
     plat::Timer t(10, true);
     t.setOnTimer([&] {
         t.setEnabled(false);
-        plat::clock().blockFor(20);  // the reader is now waiting in its hand-over
+        plat::clock().blockFor(20);  // the reader is likely waiting in its hand-over now
         first->loop->stop();
         first->line->close();
         atStop = first->cycles.size();
+        stopped = true;
     });
-    ASSERT_TRUE(pumpUntil([&] { return atStop > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return stopped; }));
     pump(50);
     EXPECT_EQ(first->cycles.size(), atStop) << "no call after the stop";
 

@@ -11,9 +11,14 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVAN
 
 reports=$(mktemp -d /tmp/lorvane-sanitize.XXXXXX)
 trap 'rm -rf "$reports"' EXIT
-# Leaks are reported too; tools/dev/lsan.supp names the system libraries that leak by themselves.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+# Programs a test runs as another user (the operator of a root install) write their reports here too.
+chmod 1733 "$reports"
+# Leaks are reported too, also the workstation's at its end; tools/dev/lsan.supp names the system
+# libraries that leak by themselves. UBSan's log_path reaches its runtime through
+# tools/dev/ubsan_log_path.cpp. A file built to recover from undefined behaviour still stops at the
+# first report (halt_on_error); the report file is what fails the run either way.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_exe_name=1:log_path=$reports/asan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_exe_name=1:log_path=$reports/ubsan"
 export LSAN_OPTIONS="suppressions=$root/tools/dev/lsan.supp:print_suppressions=0"
 
 status=0
