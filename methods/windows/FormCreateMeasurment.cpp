@@ -384,6 +384,12 @@ bool TFormCreateMeasurment::SpeedButton2Click() {
     }
     m.od = Layers[size_t(type)][kGenOD];
     m.os = Layers[size_t(type)][kGenOS];
+    // Only what the grid shows is stored: a set loaded from an older archive may hold positions
+    // the eye lacks, which the operator can neither see nor switch off.
+    for (const int eye : {kGenOD, kGenOS})
+        for (PointFlags& layer : eye == kGenOD ? m.od : m.os)
+            for (int i = 0; i < kPoints; ++i)
+                if (!Grid.available[size_t(type)][size_t(eye)][size_t(i)]) layer[size_t(i)] = 0;
     // Nothing is stored that the method menu would refuse or whose chooser would show a gap.
     if (const QString problem = submethodProblem(m); !problem.isEmpty()) {
         plat::showMessage(problem);

@@ -516,6 +516,32 @@ TEST_F(Catalogue, TheDeleteConfirmationHasNoIcon) {
 }
 
 // The generator opens centred on the main window.
+// A method of an older archive may hold a position the eye lacks: loaded with "Извлечь" and saved
+// again, it keeps what the grid shows and drops what it cannot.
+TEST_F(Catalogue, ASavedSetKeepsOnlyThePositionsTheGridShows) {
+    const int lacking = 3 * 78 + 52;  // lower left slot 52: OD has no such position, OS has
+    ASSERT_FALSE(lv::generatorPointAvailable(lv::kGenFull, lv::kGenOD, lacking));
+    ASSERT_TRUE(lv::generatorPointAvailable(lv::kGenFull, lv::kGenOS, lacking));
+    lv::MethodToSave old;
+    old.name = "Старая";
+    old.od[0] = flagsOf({1, lacking});
+    old.os[0] = flagsOf({79, lacking});
+    ASSERT_TRUE(lv::saveMethod(*db, old));  // sets 1 (OD) and 2 (OS)
+    gen->show();
+    ins->show();
+    ASSERT_EQ(ins->DBGrid1->rows().size(), 1u);
+    QTest::mouseClick(ins->SpeedButton1, Qt::LeftButton);  // "Извлечь"
+    ASSERT_EQ(gen->Edit1->text(), "Старая");
+    msgs.shown.clear();
+    QTest::mouseClick(gen->SpeedButton2, Qt::LeftButton);  // "Сохранить"
+    ASSERT_TRUE(msgs.shown.empty()) << msgs.texts().join(" | ").toStdString();
+    lv::PointFlags od{}, os{};
+    ASSERT_TRUE(lv::DecodePointFlags(points(3), od));
+    ASSERT_TRUE(lv::DecodePointFlags(points(4), os));
+    EXPECT_EQ(pointsOf(od), (Points{1}));
+    EXPECT_EQ(pointsOf(os), (Points{79, lacking}));
+}
+
 TEST_F(Catalogue, TheGeneratorIsCentredOnTheMainWindow) {
     auto main = std::make_unique<lv::TFormMain>();
     main->setGeometry(100, 80, 1000, 760);
