@@ -223,7 +223,7 @@ void Examination::StartClick() {
 
     timers_.AnswerLorvane.setInterval(400);
     timers_.AnswerLorvane.setEnabled(true);
-    timers_.TimerWorkLamp.setInterval(windowForIndex3());
+    timers_.TimerWorkLamp.setInterval(responseWindowMs());
 
     completeFlag() = 0;
     startLevel() = state_.brightness;
@@ -267,7 +267,7 @@ void Examination::PauseClick() {
         timers_.TimerPause.setInterval(2000);
         timers_.TimerPause.setEnabled(true);
     } else {
-        timers_.TimerWorkLamp.setInterval(windowForIndex3());
+        timers_.TimerWorkLamp.setInterval(responseWindowMs());
         timers_.TimerWorkLamp.setEnabled(true);
     }
     // A press whose hold was being timed when the pause stopped the timer is timed again: without
@@ -396,7 +396,7 @@ void Examination::NextStep() {
         return;
     }
     AdvancePhase();
-    timers_.TimerWorkLamp.setInterval(windowForIndex3());
+    timers_.TimerWorkLamp.setInterval(responseWindowMs());
     timers_.TimerWorkLamp.setEnabled(true);
 }
 
@@ -469,7 +469,7 @@ bool Examination::RunInitialPhase() {
         r[i].presented = 1;
         MarkPoint(i, kMarkerShown);
         show(i, state_.brightness);
-        timers_.TimerWorkLamp.setInterval(windowForIndex3());
+        timers_.TimerWorkLamp.setInterval(responseWindowMs());
         timers_.TimerWorkLamp.setEnabled(true);
         s.nextQuadrant = uint8_t(RandomBelow(4));
         return true;
@@ -500,7 +500,7 @@ bool Examination::RunInitialPhase() {
         s.last = p;
         r[p].presented = 1;
         MarkPoint(p, kMarkerShown);
-        timers_.TimerWorkLamp.setInterval(windowForIndex3());
+        timers_.TimerWorkLamp.setInterval(responseWindowMs());
         timers_.TimerWorkLamp.setEnabled(true);
         show(p, state_.brightness);
         s.nextQuadrant = uint8_t(RandomBelow(4));

@@ -82,7 +82,7 @@ private:
     uint8_t& fixLosses();
     uint8_t& completeFlag();
     int lowestPending() const;
-    int windowForIndex3() const { return stimulusTimes_.responseWindowMs(state_); }
+    int responseWindowMs() const { return stimulusTimes_.responseWindowMs(state_); }
     void guardedTrackBarMove(int position);
     void prepareStimulus(int index, bool clearReleased, bool clearHold);
     void show(int index, int level);

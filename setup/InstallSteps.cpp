@@ -111,17 +111,17 @@ void shareFile(const QString& path, gid_t group, bool create) {
         fail(QStringLiteral("Не удаётся передать группе файл"), path, errno, Access::Write);
 }
 
-// SQLite's quick_check of the file, read only. A file SQLite finds malformed fails; one it cannot
+// SQLite's integrity check of the file, read only. A file SQLite finds malformed fails; one it cannot
 // judge now (locked by a workstation, unreadable, or with a journal of an unfinished save that
 // the workstation rolls back when it opens the archive) passes, so it is kept untouched.
-bool passesQuickCheck(const QString& path) {
+bool passesIntegrityCheck(const QString& path) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(native(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     bool healthy = true;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(st);
             // One row "ok" when nothing is wrong, a row for each fault otherwise.
@@ -324,7 +324,7 @@ bool isArchiveFile(const QString& path) {
     if (page < 512 || (page & (page - 1)) != 0) return false;
     if (st.st_size % page != 0) return false;
     // Whole pages may still be missing or broken: SQLite's own check reads every page.
-    return passesQuickCheck(path);
+    return passesIntegrityCheck(path);
 }
 
 QString moveAside(const QString& file, const QString& recovery) {
