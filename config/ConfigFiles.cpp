@@ -1,6 +1,7 @@
 #include "config/ConfigFiles.h"
 
 #include "common/Cp1251.h"
+#include "exam/StimulusTimes.h"
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -328,14 +329,7 @@ ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder, int32_t* sto
                       QStringLiteral("user time out of range: %1").arg(read.userTimeMs));
     if (storedItem) *storedItem = item;
     s.userTimeMs = read.userTimeMs;
-    s.userTimeActive = 0;
-    s.stimulusIndex = 2;
-    if (s.userTimeMs > 200) {
-        s.userTimeActive = 1;
-        s.stimulusMs = s.userTimeMs;
-    } else {
-        s.stimulusMs = 500;  // item 2, " 0.5"
-    }
+    StimulusTimes::takeStoredUserTime(s);
     return result(kTimeSizeStimuls, ReadStatus::Read);
 }
 

@@ -93,8 +93,8 @@ ReadResult readWindowsSetting(ExamState& s, WindowsSetting& w, const QString& fo
 inline constexpr int kMaxUserTimeMs = 1500;
 
 // TimeSizeStimuls.cfg: int32 item index (returned in *storedItem, otherwise unused), int32 userTimeMs.
-// Read: userTimeActive 0 and stimulusIndex 2; then userTimeMs > 200 gives userTimeActive 1 and
-// stimulusMs userTimeMs (the caller replaces the stimulus item 3 by the user item), else stimulusMs 500.
+// Read: userTimeMs, then StimulusTimes::takeStoredUserTime (the caller replaces the stimulus item 3
+// by the user item when it is active).
 // Failure, a user time outside 0..kMaxUserTimeMs too: NotRead, none of that is set, no message.
 ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder = {}, int32_t* storedItem = nullptr);
 

@@ -9,10 +9,17 @@
 
 namespace lv {
 
-DeviceLink::DeviceLink(ExamState& state, PointStates& workingMask, MainTimers& timers, DeviceHost& host)
-    : s_(state), f_(state.link), mask_(workingMask), t_(timers), host_(host) {}
+DeviceLink::DeviceLink(ExamState& state, PointStates& workingMask, MainTimers& timers, ExamView& view)
+    : s_(state), f_(state.link), mask_(workingMask), t_(timers), view_(view) {
+    t_.AnswerLorvane.setOnTimer([this] { ControlLorvane(); });
+    t_.ActivLorvane.setOnTimer([this] { ActivLorvaneTimer(); });
+    t_.TimerTest.setOnTimer([this] { TestLorvane(); });
+    t_.TimerLight.setOnTimer([this] { WorkLamp(); });
+}
 
-DeviceLink::~DeviceLink() = default;
+DeviceLink::~DeviceLink() {
+    for (plat::Timer* t : {&t_.AnswerLorvane, &t_.ActivLorvane, &t_.TimerTest, &t_.TimerLight}) t->setOnTimer(nullptr);
+}
 
 void DeviceLink::Send(uint8_t b) {
     if (port_) port_->WriteByte(b);
@@ -32,7 +39,8 @@ void DeviceLink::Poll() {
 
 // ---- commands ----------------------------------------------------------------------------------
 
-void DeviceLink::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
+void DeviceLink::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level, int lightMs, int answerMs) {
+    if (stimulusWatch) stimulusWatch(sector, point, level);
     // Slots above 52 have no LED and no code: nothing is lit for them, but the stimulus and
     // response timers run as for any other, so the examination goes on and grades the point as
     // not seen (the save keeps no such point).
@@ -43,9 +51,9 @@ void DeviceLink::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
         Send(CorrectedLevel(point, level));
     }
     f_.stimulusSent = 1;
-    t_.TimerLight.setInterval(s_.phase == kPhaseInitial ? 500 : host_.StimulusDurationMs());
+    t_.TimerLight.setInterval(lightMs);
     t_.TimerLight.setEnabled(true);
-    t_.TimerWorkLamp.setInterval(host_.ResponseWindowMs());
+    t_.TimerWorkLamp.setInterval(answerMs);
     t_.TimerWorkLamp.setEnabled(true);
     f_.stimulusSent = 1;
     f_.lampOn = f_.buttonPressed = f_.buttonReleased = f_.lampOff = s_.holdElapsed = f_.holdTimerStarted = 0;
@@ -107,12 +115,12 @@ void DeviceLink::OnDeviceData(const char* buffer, int count, plat::ComStat, uint
             if (f_.awaitingAnswer) {
                 f_.deviceAnswered = 1;
                 if (f_.examRunning != 1) {
-                    host_.SetButtonEnabled(RunButton::DeviceTest, true);
-                    host_.SetButtonVisible(RunButton::DeviceTest, true);
-                    host_.SetButtonEnabled(RunButton::Start, true);
-                    host_.SetButtonVisible(RunButton::Start, true);
+                    view_.SetButtonEnabled(RunButton::DeviceTest, true);
+                    view_.SetButtonVisible(RunButton::DeviceTest, true);
+                    view_.SetButtonEnabled(RunButton::Start, true);
+                    view_.SetButtonVisible(RunButton::Start, true);
                 }
-                if (host_.TestWindowActive()) host_.SetTestIndicator(f_.lastStatus & 4);
+                if (view_.TestWindowActive()) view_.SetTestIndicator(f_.lastStatus & 4);
             }
             continue;
         }
@@ -135,7 +143,7 @@ void DeviceLink::OnDeviceData(const char* buffer, int count, plat::ComStat, uint
             Poll();
         }
         if (f_.ledTestStep == 1) f_.lampOn = b & 1;
-        if (host_.TestWindowActive()) host_.SetTestIndicator(b & 4);
+        if (view_.TestWindowActive()) view_.SetTestIndicator(b & 4);
         if (!f_.ledTestStep && !f_.examRunning && s_.firstOpen == 1) s_.firstOpen = 0;
         s_.statusByteNext = 0;
     }
@@ -154,7 +162,8 @@ void DeviceLink::ResponseCycle(uint8_t status) {
         t_.TimerPauseWork.setEnabled(true);
     }
     if (s_.holdElapsed == 1 && !(status & 4)) f_.buttonReleased = 1;
-    if (f_.buttonReleased == 1 && t_.TimerWorkLamp.enabled() && f_.paused == 0) host_.NextStep();
+    if (f_.buttonReleased == 1 && t_.TimerWorkLamp.enabled() && f_.paused == 0 && events.responseComplete)
+        events.responseComplete();
     if (f_.lampOn == 1) {
         if (status & 4) f_.buttonPressed = 1;
         if (!(status & 1)) f_.lampOff = 1;
@@ -259,13 +268,13 @@ void DeviceLink::ActivLorvaneTimer() {
     if (f_.deviceAnswered == 1) {
         linkLost_ = false;
         t_.ActivLorvane.setEnabled(false);
-        host_.SetButtonEnabled(RunButton::DeviceTest, true);
-        host_.SetButtonEnabled(RunButton::Start, true);
+        view_.SetButtonEnabled(RunButton::DeviceTest, true);
+        view_.SetButtonEnabled(RunButton::Start, true);
         return;
     }
     s_.deviceWasSilent = 1;
-    host_.SetButtonEnabled(RunButton::DeviceTest, false);
-    host_.SetButtonEnabled(RunButton::Start, false);
+    view_.SetButtonEnabled(RunButton::DeviceTest, false);
+    view_.SetButtonEnabled(RunButton::Start, false);
     // After a lost link the port is reopened until the perimeter is back (unplugged and plugged
     // in again); a failed try is not reported, the next tick tries again.
     if (linkLost_ && !lineLive()) {
@@ -319,18 +328,18 @@ void DeviceLink::ControlLorvane() {
                 linkLost_ = true;
                 f_.deviceAnswered = f_.awaitingAnswer = f_.examRunning = f_.ledTestRunning = f_.receiveEnabled = 0;
                 for (RunButton b : {RunButton::DeviceTest, RunButton::Start, RunButton::Pause, RunButton::Stop})
-                    host_.SetButtonEnabled(b, false);
+                    view_.SetButtonEnabled(b, false);
                 t_.AnswerLorvane.setEnabled(false);
                 t_.TimerWorkLamp.setEnabled(false);
-                host_.EnablePanels();
-                host_.ResetCurrentEye();
+                view_.EnablePanels();
+                if (events.linkLost) events.linkLost();
                 t_.ActivLorvane.setInterval(1000);
                 t_.ActivLorvane.setEnabled(true);
                 f_.receiveEnabled = 1;
                 // Not left over the chart behind the message: the examination it belonged to is over.
-                host_.ClearReleasePrompt();
+                view_.SetReleasePromptVisible(false);
                 plat::showMessage(QStringLiteral("Нет связи с Лорвейном"));
-                host_.FinishExamination();
+                if (events.linkLossTold) events.linkLossTold();
                 break;
             default:
                 break;
@@ -370,11 +379,11 @@ void DeviceLink::ToggleLedTest() {
     LampOff();
     f_.ledTestRunning = f_.stimulusSent = f_.lampOn = 0;
     t_.TimerTest.setEnabled(false);
-    host_.SetButtonEnabled(RunButton::DeviceTest, true);
-    host_.SetButtonEnabled(RunButton::Start, true);
-    host_.EnablePanels();
-    host_.RedrawChart();
-    host_.DrawPointMarkers(s_.osComplete == 1 || s_.odComplete == 1);
+    view_.SetButtonEnabled(RunButton::DeviceTest, true);
+    view_.SetButtonEnabled(RunButton::Start, true);
+    view_.EnablePanels();
+    view_.RedrawChart();
+    view_.DrawPointMarkers(s_.osComplete == 1 || s_.odComplete == 1);
 }
 
 void DeviceLink::TestLorvane() {
@@ -395,7 +404,7 @@ void DeviceLink::TestLorvane() {
         Send(0);
         f_.stimulusSent = 1;
         t_.TimerTest.setEnabled(true);
-        host_.DrawPointMarker(found, 1);
+        view_.DrawPointMarker(found, 1);
         return;
     }
     LampOff();
@@ -403,19 +412,19 @@ void DeviceLink::TestLorvane() {
     t_.TimerTest.setEnabled(false);
     t_.AnswerLorvane.setEnabled(false);
     f_.ledTestRunning = 0;
-    host_.SetButtonEnabled(RunButton::DeviceTest, true);
-    host_.SetButtonEnabled(RunButton::Start, true);
-    host_.SetButtonEnabled(RunButton::Pause, false);
-    host_.SetButtonEnabled(RunButton::Stop, false);
-    host_.EnablePanels();
-    host_.RedrawChart();
-    host_.DrawPointMarkers(s_.osComplete == 1 || s_.odComplete == 1);
+    view_.SetButtonEnabled(RunButton::DeviceTest, true);
+    view_.SetButtonEnabled(RunButton::Start, true);
+    view_.SetButtonEnabled(RunButton::Pause, false);
+    view_.SetButtonEnabled(RunButton::Stop, false);
+    view_.EnablePanels();
+    view_.RedrawChart();
+    view_.DrawPointMarkers(s_.osComplete == 1 || s_.odComplete == 1);
 }
 
 void DeviceLink::DeviceTestClick() {
-    host_.DisablePanels();
+    view_.DisablePanels();
     s_.watchdogMisses = 0;
-    host_.DrawEmptyChart();
+    view_.DrawEmptyChart();
     ToggleLedTest();
     Poll();
 }

@@ -1,56 +1,48 @@
 #pragma once
-// The device link of the main window: the commands to the perimeter, the parser of its answers
-// with the response cycle of an examination, link supervision (port file, opening, re-creation,
-// first-answer poll, watchdog) and the LED test. It works on the main window's records and timers
-// and reaches the window's controls and the examination through DeviceHost.
+// The device link: the commands to the perimeter, the parser of its answers with the response
+// cycle of an examination, link supervision (port file, opening, re-creation, first-answer poll,
+// watchdog) and the LED test. It works on the records and the main timers (it handles TimerLight,
+// AnswerLorvane, ActivLorvane and TimerTest), shows through ExamView and reports to the
+// examination through LinkEvents.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/ExamState.h"
-#include "common/RunButtons.h"
+#include "common/ExamView.h"
+#include "common/StimulusLine.h"
 #include "device/ComPort.h"
 #include "common/MainTimers.h"
 
 namespace lv {
 
-class DeviceHost {
-public:
-    virtual ~DeviceHost() = default;
-    // The examination.
-    virtual void NextStep() = 0;
-    virtual void FinishExamination() = 0;
-    virtual void ResetCurrentEye() = 0;
-    // The patient's "release the button" prompt, taken away when the link is lost.
-    virtual void ClearReleasePrompt() = 0;
-    // The stimulus duration and the response window of a stimulus shown now (item of the stimulus
-    // times as shown).
-    virtual int StimulusDurationMs() = 0;
-    virtual int ResponseWindowMs() = 0;
-    // The run controls of the main window.
-    virtual void SetButtonEnabled(RunButton button, bool enabled) = 0;
-    virtual void SetButtonVisible(RunButton button, bool visible) = 0;
-    virtual void EnablePanels() = 0;
-    virtual void DisablePanels() = 0;
-    // The chart.
-    virtual void RedrawChart() = 0;
-    virtual void DrawPointMarkers(bool showResults) = 0;
-    virtual void DrawPointMarker(int index, int code) = 0;
-    // Clear the chart and draw its empty frame (geometry, point positions, rings, meridians).
-    virtual void DrawEmptyChart() = 0;
-    // The device test window: whether it is the active window, and its button indicator.
-    virtual bool TestWindowActive() = 0;
-    virtual void SetTestIndicator(bool on) = 0;
+// What the link reports to the examination it serves; its owner (ExamSession) binds them.
+struct LinkEvents {
+    // The patient's answer to the stimulus out is complete (pressed, held, released in time).
+    std::function<void()> responseComplete;
+    // The watchdog has given the link up: before the operator is told, the eye is reset...
+    std::function<void()> linkLost;
+    // ... and once told ("Нет связи с Лорвейном"), the examination ends incomplete.
+    std::function<void()> linkLossTold;
 };
 
 enum class LinkOpen { NoPortNumber, NotOpened, Opened };
 
-class DeviceLink {
+class DeviceLink : public StimulusLine {
 public:
     static constexpr int kWatchdogCode = 1010101;
 
-    DeviceLink(ExamState& state, PointStates& workingMask, MainTimers& timers, DeviceHost& host);
-    ~DeviceLink();
+    // Binds the handlers of TimerLight, AnswerLorvane, ActivLorvane and TimerTest.
+    DeviceLink(ExamState& state, PointStates& workingMask, MainTimers& timers, ExamView& view);
+    ~DeviceLink() override;
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    LinkEvents events;
+    // Called with every stimulus the link is asked to show, before its bytes go out (the tests'
+    // simulated patient follows the stimuli with it).
+    std::function<void(uint8_t sector, uint8_t point, uint8_t level)> stimulusWatch;
 
     // Folder of NumberComPort.cfg; empty: the current folder.
     void SetFolder(const QString& folder) { folder_ = folder; }
@@ -58,9 +50,10 @@ public:
     // Commands.
     void Send(uint8_t b);
     // The poll byte 'A', unless an earlier poll's answer is still on its way.
-    void Poll();
-    void ShowStimulus(uint8_t sector, uint8_t point, uint8_t level);
-    bool LampOff();
+    void Poll() override;
+    // The examination's StimulusTimes give lightMs and answerMs.
+    void ShowStimulus(uint8_t sector, uint8_t point, uint8_t level, int lightMs, int answerMs) override;
+    bool LampOff() override;
     void WorkLamp();  // TimerLight expired
     void SendFixationMark(int type);
     void SendGreeting();  // '1' 'r' '0' 'k'
@@ -85,10 +78,7 @@ public:
     void TestLorvane();
     void DeviceTestClick();  // the device test button
 
-    // Reaction time of the last stimulus: from the status byte that acknowledged the lamp to the
-    // first one showing the press, at most 2047; 2000 when it was not answered; -1 when those
-    // bytes waited behind a blocking wait of the window thread, so their timing says nothing.
-    int LastReactionMs() const;
+    int LastReactionMs() const override;
 
 private:
     void ResponseCycle(uint8_t status);
@@ -99,7 +89,7 @@ private:
     LinkFlags& f_;
     PointStates& mask_;
     MainTimers& t_;
-    DeviceHost& host_;
+    ExamView& view_;
     QString folder_;
     std::unique_ptr<TComPort> port_;
 

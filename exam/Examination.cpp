@@ -38,8 +38,9 @@ uint8_t passClass(int pass, bool seen) {
 
 }  // namespace
 
-Examination::Examination(ExamState& state, ExamData& data, MainTimers& timers, ExamHost& host)
-    : state_(state), data_(data), timers_(timers), host_(host) {
+Examination::Examination(ExamState& state, ExamData& data, MainTimers& timers, const StimulusTimes& times,
+                         StimulusLine& line, ExamView& view)
+    : state_(state), data_(data), timers_(timers), times_(times), line_(line), view_(view) {
     // Seconds of the wall clock; under a virtual clock its own seconds, so test runs repeat.
     seedSource_ = [] {
         plat::Clock& c = plat::clock();
@@ -93,7 +94,7 @@ int Examination::PickRandomPoint(int quadrant) {
     return -1;
 }
 
-void Examination::MarkPoint(int index, int code) { host_.DrawPointMarker(index, code); }
+void Examination::MarkPoint(int index, int code) { view_.DrawPointMarker(index, code); }
 
 void Examination::RedrawMarkedPoints() {
     if (state_.displayMode == 1) {
@@ -116,10 +117,10 @@ void Examination::ClearResults() {
 void Examination::guardedTrackBarMove(int position) {
     if (state_.brightnessChangeAllowed == 0) {
         state_.brightnessChangeAllowed = 1;
-        host_.SetBrightnessPosition(position);
+        view_.SetBrightnessPosition(position);
         state_.brightnessChangeAllowed = 0;
     } else {
-        host_.SetBrightnessPosition(position);
+        view_.SetBrightnessPosition(position);
     }
 }
 
@@ -139,13 +140,14 @@ void Examination::prepareStimulus(int index, bool clearReleased, bool clearHold)
 }
 
 void Examination::show(int index, int level) {
-    host_.ShowStimulus(uint8_t(quadrantOf(index)), uint8_t(slotOf(index)), uint8_t(level));
+    line_.ShowStimulus(uint8_t(quadrantOf(index)), uint8_t(slotOf(index)), uint8_t(level), times_.durationMs(state_),
+                       times_.responseWindowMs(state_));
 }
 
 void Examination::commonFirstStep() {
     ResultSet& r = data_.results(eye());
     for (int i = 0; i < kPoints; ++i) r[i].examined = data_.WorkingMask[i].included;
-    host_.RedrawChart();
+    view_.RedrawChart();
     RedrawMarkedPoints();
 }
 
@@ -158,7 +160,7 @@ int Examination::drawCountdown() {
 
 int16_t Examination::measuredReaction() const {
     if (!seen()) return kNotAnsweredMs;
-    const int ms = host_.LastReactionMs();
+    const int ms = line_.LastReactionMs();
     // A time that cannot be known is kept as no time at all rather than a made-up fast one.
     if (ms < 0) return kNotAnsweredMs;
     return int16_t(std::min(ms, kMaxStoredReactionMs));
@@ -173,7 +175,7 @@ void Examination::playSound(const QString& name, bool synchronous) {
 }
 
 void Examination::ackSignal() {
-    if (host_.BoxChecked(ModeBox::Beeps))
+    if (view_.BoxChecked(ModeBox::Beeps))
         plat::sound().beep(2000, 50);
     else
         playSound(QStringLiteral("Windows XP - динь.wav"), false);
@@ -193,7 +195,7 @@ void Examination::StartClick() {
         plat::showMessage(QStringLiteral("Не определён тип исследования"));
         return;
     }
-    state_.brightness = uint8_t(host_.BrightnessPosition());
+    state_.brightness = uint8_t(view_.BrightnessPosition());
     ResetCurrentEye();
 
     for (auto& p : data_.stored(state_.deviceType, eye())) {
@@ -228,14 +230,14 @@ void Examination::StartClick() {
     completeFlag() = 0;
     startLevel() = state_.brightness;
 
-    host_.DisablePanels();
-    host_.ExaminationRunning(true);
-    host_.ShowButton(RunButton::Pause, true);
-    host_.ShowButton(RunButton::Stop, true);
-    host_.ShowButton(RunButton::Start, false);
-    host_.ShowButton(RunButton::DeviceTest, false);
+    view_.DisablePanels();
+    view_.ExaminationRunning(true);
+    view_.ShowButton(RunButton::Pause, true);
+    view_.ShowButton(RunButton::Stop, true);
+    view_.ShowButton(RunButton::Start, false);
+    view_.ShowButton(RunButton::DeviceTest, false);
 
-    if (host_.BoxChecked(ModeBox::Beeps)) {
+    if (view_.BoxChecked(ModeBox::Beeps)) {
         startPending_ = true;
         timers_.TimerPause.setInterval(2000);
         timers_.TimerPause.setEnabled(true);
@@ -249,18 +251,18 @@ void Examination::StartClick() {
         AdvancePhase();
         NextStep();
     }
-    host_.SendPoll();
+    line_.Poll();
 }
 
 void Examination::PauseClick() {
-    if (host_.ButtonEnabled(RunButton::Stop)) {
+    if (view_.ButtonEnabled(RunButton::Stop)) {
         timers_.TimerWorkLamp.setEnabled(false);
         timers_.TimerPauseWork.setEnabled(false);
         // A start still waiting for its delay waits for the resume as well.
         if (startPending_) timers_.TimerPause.setEnabled(false);
         state_.link.paused = 1;
-        host_.ShowButton(RunButton::Pause, true);
-        host_.ShowButton(RunButton::Stop, false);
+        view_.ShowButton(RunButton::Pause, true);
+        view_.ShowButton(RunButton::Stop, false);
         return;
     }
     if (startPending_) {
@@ -277,9 +279,9 @@ void Examination::PauseClick() {
         timers_.TimerPauseWork.setEnabled(true);
     }
     state_.link.paused = 0;
-    host_.ShowButton(RunButton::Pause, true);
-    host_.ShowButton(RunButton::Stop, true);
-    host_.SendPoll();
+    view_.ShowButton(RunButton::Pause, true);
+    view_.ShowButton(RunButton::Stop, true);
+    line_.Poll();
 }
 
 void Examination::StopClick() {
@@ -290,13 +292,13 @@ void Examination::StopClick() {
         timers_.TimerPause.setEnabled(false);
         startPending_ = false;
     }
-    host_.LampOff();
-    host_.EnablePanels();
-    host_.ShowButton(RunButton::Pause, false);
-    host_.ShowButton(RunButton::Stop, false);
-    host_.ShowButton(RunButton::Start, true);
-    host_.ShowButton(RunButton::DeviceTest, true);
-    host_.SetBrightnessPosition(state_.brightnessAtStart);
+    line_.LampOff();
+    view_.EnablePanels();
+    view_.ShowButton(RunButton::Pause, false);
+    view_.ShowButton(RunButton::Stop, false);
+    view_.ShowButton(RunButton::Start, true);
+    view_.ShowButton(RunButton::DeviceTest, true);
+    view_.SetBrightnessPosition(state_.brightnessAtStart);
     FinishExamination();
 }
 
@@ -307,9 +309,9 @@ void Examination::TimerWorkLampTimer() {
     timers_.TimerLight.setEnabled(false);
     const auto& f = state_.link;
     if (f.buttonPressed == 1 && f.buttonReleased == 0) {
-        host_.SetReleasePromptVisible(true);
+        view_.SetReleasePromptVisible(true);
         if (state_.releaseWarned == 0) {
-            if (host_.BoxChecked(ModeBox::Beeps))
+            if (view_.BoxChecked(ModeBox::Beeps))
                 plat::sound().beep(1700, 50);
             else
                 playSound(QStringLiteral("Windows XP - всплывающее сообщение.wav"), false);
@@ -319,8 +321,8 @@ void Examination::TimerWorkLampTimer() {
         timers_.TimerWorkLamp.setEnabled(true);
         return;
     }
-    if (host_.ReleasePromptVisible()) {
-        host_.SetReleasePromptVisible(false);
+    if (view_.ReleasePromptVisible()) {
+        view_.SetReleasePromptVisible(false);
         state_.releaseWarned = 0;
     }
     timers_.TimerWorkLamp.setEnabled(false);
@@ -353,9 +355,9 @@ void Examination::NextStep() {
     timers_.TimerWorkLamp.setEnabled(false);
     timers_.TimerLight.setEnabled(false);
     timers_.TimerPauseWork.setEnabled(false);
-    if (host_.ReleasePromptVisible()) {
+    if (view_.ReleasePromptVisible()) {
         state_.releaseWarned = 0;
-        host_.SetReleasePromptVisible(false);
+        view_.SetReleasePromptVisible(false);
     }
     const auto& f = state_.link;
     if (f.examRunning == 1 && state_.releaseWarned == 0 && f.buttonReleased == 1 && f.buttonPressed == 1)
@@ -403,10 +405,10 @@ void Examination::NextStep() {
 void Examination::ResetPhase() { state_.phase = kPhaseIdle; }
 
 void Examination::AdvancePhase() {
-    const bool initial = host_.BoxChecked(ModeBox::InitialPhase);
-    const bool search = host_.BoxChecked(ModeBox::BlindSpotPhase);
-    const bool fluctuation = host_.BoxChecked(ModeBox::FluctuationPhase);
-    const bool check = host_.BoxChecked(ModeBox::CheckPhase);
+    const bool initial = view_.BoxChecked(ModeBox::InitialPhase);
+    const bool search = view_.BoxChecked(ModeBox::BlindSpotPhase);
+    const bool fluctuation = view_.BoxChecked(ModeBox::FluctuationPhase);
+    const bool check = view_.BoxChecked(ModeBox::CheckPhase);
     const int from = state_.phase;
     int to;
     switch (from) {
@@ -425,8 +427,8 @@ void Examination::AdvancePhase() {
             state_.currentPoint = -1;
             state_.link.receiveEnabled = 1;
         }
-        host_.ShowButton(RunButton::Pause, false);
-        host_.ShowButton(RunButton::Stop, false);
+        view_.ShowButton(RunButton::Pause, false);
+        view_.ShowButton(RunButton::Stop, false);
         state_.phase = kPhaseDone;
         return;
     }
@@ -439,8 +441,8 @@ void Examination::AdvancePhase() {
     default: data_.WorkingMask = data_.methodMask(e); break;
     }
     ClearResults();
-    host_.RedrawChart();
-    host_.DrawPointMarkers(false);
+    view_.RedrawChart();
+    view_.DrawPointMarkers(false);
     if (from == kPhaseIdle || from == kPhaseInitial) blindSpot() = kNoBlindSpot;
     if (to == kPhaseInitial) state_.initialMode = 1;
     if (to == kPhaseBlindSpot) state_.fixationMode = 1;
@@ -484,7 +486,7 @@ bool Examination::RunInitialPhase() {
             s.missCount = 0;
             data_.WorkingMask = data_.initialTemplate(eye());
             for (int i = 0; i < kPoints; ++i) r[i].examined = data_.WorkingMask[i].included;
-            host_.RedrawChart();
+            view_.RedrawChart();
             RedrawMarkedPoints();
             SeedRandom();
         }
@@ -506,7 +508,7 @@ bool Examination::RunInitialPhase() {
         s.nextQuadrant = uint8_t(RandomBelow(4));
         return true;
     }
-    host_.LampOff();
+    line_.LampOff();
     timers_.TimerWorkLamp.setEnabled(false);
     timers_.AnswerLorvane.setEnabled(false);
     timers_.TimerLight.setEnabled(false);
@@ -622,7 +624,7 @@ bool Examination::RunFluctuationPhase() {
     if (s.quadrantsDone < 4) {
         ++state_.brightness;
         s.level = state_.brightness;
-        host_.SetBrightnessPosition(state_.brightness);
+        view_.SetBrightnessPosition(state_.brightness);
         data_.WorkingMask = data_.fluctuationTemplate(eye());
         for (int i = 0; i < kPoints; ++i)
             if (r[i].resultClass > 0) data_.WorkingMask[i].included = 0;
@@ -630,7 +632,7 @@ bool Examination::RunFluctuationPhase() {
     }
     const int first = eye() ? 5 : 1;
     for (int q = 0; q < 4; ++q) state_.fluctuation[first + q] = s.quadrantValue[q];
-    host_.SetBrightnessPosition(s.phaseStartLevel);
+    view_.SetBrightnessPosition(s.phaseStartLevel);
     return false;
 }
 
@@ -643,15 +645,15 @@ bool Examination::RunMainPhase() {
     state_.stepMark = 0;
     timers_.TimerWorkLamp.setEnabled(false);
     state_.brightness = start;
-    host_.SetBrightnessPosition(start);
-    host_.DrawMethodCaption();
+    view_.SetBrightnessPosition(start);
+    view_.DrawMethodCaption();
 
     if (state_.currentPoint == -1) {
         for (int i = 0; i < kPoints; ++i) {
             r[i].examined = data_.WorkingMask[i].included;
             r[i].resultClass = 0;
         }
-        host_.RedrawChart();
+        view_.RedrawChart();
         RedrawMarkedPoints();
         s.pass = 0;
         const int i = lowestPending();
@@ -713,8 +715,8 @@ bool Examination::RunMainPhase() {
 
     auto endMain = [&]() {
         completeFlag() = 1;
-        host_.SetBrightnessPosition(state_.brightnessAtStart);
-        finish(host_.BoxChecked(ModeBox::CheckPhase) ? FinishKind::BeforeCheck : FinishKind::Final);
+        view_.SetBrightnessPosition(state_.brightnessAtStart);
+        finish(view_.BoxChecked(ModeBox::CheckPhase) ? FinishKind::BeforeCheck : FinishKind::Final);
         return false;
     };
     if (lowestPending() < 0) {
@@ -748,7 +750,7 @@ bool Examination::RunMainPhase() {
     prepareStimulus(p, false, true);
     s.last = p;
     r[p].presented = 1;
-    host_.SetBrightnessPosition(level);
+    view_.SetBrightnessPosition(level);
     MarkPoint(p, kMarkerShown);
     show(p, level);
     s.nextQuadrant = uint8_t(RandomBelow(4));
@@ -798,7 +800,7 @@ bool Examination::RunCheckPhase() {
             finish(FinishKind::Final);
             return false;
         }
-        host_.RedrawChart();
+        view_.RedrawChart();
         RedrawMarkedPoints();
         s.pass = 2;
         const int i = lowestPending();
@@ -879,7 +881,7 @@ void Examination::copyToStored(bool keepUngraded) {
 void Examination::finish(FinishKind kind) {
     // Before a check phase the examination goes on: its controls and timers stay as they are.
     const bool final = kind != FinishKind::BeforeCheck;
-    const bool beeps = host_.BoxChecked(ModeBox::Beeps);
+    const bool beeps = view_.BoxChecked(ModeBox::Beeps);
     auto& f = state_.link;
     if (final) {
         timers_.TimerBreak.setEnabled(true);
@@ -887,15 +889,15 @@ void Examination::finish(FinishKind kind) {
     }
     f.ledTestRunning = 0;
     if (final) {
-        host_.SetStimulusItem(2);
+        view_.SetStimulusItem(2);
         state_.stimulusIndex = 2;
     }
     timers_.TimerWorkLamp.setEnabled(false);
     if (final) timers_.AnswerLorvane.setEnabled(false);
     // The release warning is rechecked only by the response window stopped here: after a lost
     // link or a stop it would otherwise stay over the chart until the next examination.
-    if (final && host_.ReleasePromptVisible()) {
-        host_.SetReleasePromptVisible(false);
+    if (final && view_.ReleasePromptVisible()) {
+        view_.SetReleasePromptVisible(false);
         state_.releaseWarned = 0;
     }
 
@@ -908,21 +910,21 @@ void Examination::finish(FinishKind kind) {
     }
     if (final) {
         guardedTrackBarMove(25);
-        host_.PlaceBrightnessLabel();
+        view_.PlaceBrightnessLabel();
     }
-    host_.LampOff();
+    line_.LampOff();
     if (final) {
-        host_.EnablePanels();
-        host_.ShowButton(RunButton::Pause, false);
-        host_.ShowButton(RunButton::Stop, false);
-        host_.ShowButton(RunButton::Start, true);
-        host_.ShowButton(RunButton::DeviceTest, true);
+        view_.EnablePanels();
+        view_.ShowButton(RunButton::Pause, false);
+        view_.ShowButton(RunButton::Stop, false);
+        view_.ShowButton(RunButton::Start, true);
+        view_.ShowButton(RunButton::DeviceTest, true);
     }
-    host_.RedrawChart();
+    view_.RedrawChart();
 
     const bool keepsResults = kind != FinishKind::Incomplete;
     if (state_.phase == kPhaseMain) {
-        if (!host_.BoxChecked(ModeBox::CheckPhase)) {
+        if (!view_.BoxChecked(ModeBox::CheckPhase)) {
             if (beeps) {
                 for (int k = 0; k < 8; ++k) {
                     plat::sound().beep(100, 200);
@@ -935,7 +937,7 @@ void Examination::finish(FinishKind kind) {
         if (keepsResults) {
             copyToStored(false);
             completeFlag() = 1;
-            host_.DrawPointMarkers(true);
+            view_.DrawPointMarkers(true);
         }
     } else {
         if (!beeps) playSound(QStringLiteral("Finished.wav"), true);
@@ -946,15 +948,15 @@ void Examination::finish(FinishKind kind) {
     }
 
     if (final) {
-        host_.SetBrightnessPosition(state_.brightnessAtStart);
+        view_.SetBrightnessPosition(state_.brightnessAtStart);
         state_.brightness = state_.brightnessAtStart;
     }
 
     const QString reliability = reliabilityText(eye() ? kEyeOD : kEyeOS, fixChecks(), fixLosses());
     const QString level = levelText(startLevel());
-    host_.RedrawChart();
-    host_.DrawFinishTexts(reliability, level, completeFlag() == 1);
-    host_.DrawPointMarkers(completeFlag() == 1);
+    view_.RedrawChart();
+    view_.DrawFinishTexts(reliability, level, completeFlag() == 1);
+    view_.DrawPointMarkers(completeFlag() == 1);
 
     if (final) {
         // An examination ended before its first phase (the link lost in the start delay) does
@@ -962,7 +964,7 @@ void Examination::finish(FinishKind kind) {
         if (startPending_) timers_.TimerPause.setEnabled(false);
         startPending_ = false;
         ended_ = true;
-        host_.ExaminationRunning(false);
+        view_.ExaminationRunning(false);
     }
 }
 
@@ -977,9 +979,9 @@ void Examination::ResetCurrentEye() {
         p.reactionTime = kNotAnsweredMs;
     }
     for (auto& w : data_.WorkingMask) w.included = 0;
-    host_.RedrawChart();
-    host_.LoadMethodPoints();
-    host_.DrawPointMarkers(false);
+    view_.RedrawChart();
+    view_.LoadMethodPoints();
+    view_.DrawPointMarkers(false);
 }
 
 }  // namespace lv

@@ -1,14 +1,16 @@
 #pragma once
 // The examination of one eye: start, step dispatcher, phase changes, pause, resume and stop, the
 // phase steps (initial threshold, blind spot, fluctuation, main, check) and the finish. All state
-// lives in the window's records (ExamState, ExamData); the window reaches the device and its
-// controls through ExamHost. Runs on the window thread only.
+// lives in the records (ExamState, ExamData); it sends its stimuli down the StimulusLine (the
+// device link), times them with the StimulusTimes and shows through ExamView. ExamSession owns and
+// wires it. Runs on the window thread only.
 #include <cstdint>
 #include <functional>
 
 #include "common/ExamData.h"
 #include "common/ExamState.h"
-#include "exam/ExamHost.h"
+#include "common/ExamView.h"
+#include "common/StimulusLine.h"
 #include "exam/StimulusTimes.h"
 #include "common/MainTimers.h"
 
@@ -17,7 +19,8 @@ namespace lv {
 class Examination {
 public:
     // Binds the handlers of TimerWorkLamp, TimerPause, TimerSound and TimerPauseWork.
-    Examination(ExamState& state, ExamData& data, MainTimers& timers, ExamHost& host);
+    Examination(ExamState& state, ExamData& data, MainTimers& timers, const StimulusTimes& times, StimulusLine& line,
+                ExamView& view);
     ~Examination();
     Examination(const Examination&) = delete;
     Examination& operator=(const Examination&) = delete;
@@ -33,7 +36,7 @@ public:
     void TimerSoundTimer();
     void TimerPauseWorkTimer();
 
-    // The device-data handler calls it when a response is complete.
+    // The device link calls it when a response is complete.
     void NextStep();
     void AdvancePhase();
     void ResetPhase();
@@ -64,10 +67,6 @@ public:
     int RandomBelow(int n);
     void setSeedSource(std::function<uint32_t()> source) { seedSource_ = std::move(source); }
 
-    // The stimulus items offered, and the time and response window of the chosen one.
-    StimulusTimes& stimulusTimes() { return stimulusTimes_; }
-    const StimulusTimes& stimulusTimes() const { return stimulusTimes_; }
-
     // The first phase waits for TimerPause (beep mode, 2000 ms after the start).
     bool startPending() const { return startPending_; }
 
@@ -82,7 +81,7 @@ private:
     uint8_t& fixLosses();
     uint8_t& completeFlag();
     int lowestPending() const;
-    int responseWindowMs() const { return stimulusTimes_.responseWindowMs(state_); }
+    int responseWindowMs() const { return times_.responseWindowMs(state_); }
     void guardedTrackBarMove(int position);
     void prepareStimulus(int index, bool clearReleased, bool clearHold);
     void show(int index, int level);
@@ -97,8 +96,9 @@ private:
     ExamState& state_;
     ExamData& data_;
     MainTimers& timers_;
-    ExamHost& host_;
-    StimulusTimes stimulusTimes_;
+    const StimulusTimes& times_;
+    StimulusLine& line_;
+    ExamView& view_;
     std::function<uint32_t()> seedSource_;
     uint32_t rand_ = 1;
 

@@ -7,10 +7,14 @@ namespace lv {
 namespace {
 constexpr int kLongMs = 3500;  // " 10": the long stimulus
 constexpr int kItemMs[5] = {100, 200, 500, 800, kLongMs};
+constexpr int kDefaultItem = 2;  // " 0.5"
+constexpr int kInitialPhaseMs = 500;
 constexpr int kResponseMs = 2400;
 
 // Written with the interface's decimal separator, as the other figures with decimals.
-QString userItemText(int ms) { return ms <= 200 ? QString() : fixedFigure(ms * 0.001, 5, 3); }
+QString userItemText(int ms) {
+    return StimulusTimes::userTimeCounts(ms) ? fixedFigure(ms * 0.001, 5, 3) : QString();
+}
 }  // namespace
 
 QStringList StimulusTimes::items() const {
@@ -28,17 +32,52 @@ void StimulusTimes::showUserItem(int userMs) {
     userItemMs_ = userMs;
 }
 
-int StimulusTimes::durationMs(const ExamState& s) const {
+void StimulusTimes::takeStoredUserTime(ExamState& s) {
+    s.userTimeActive = 0;
+    s.stimulusIndex = kDefaultItem;
+    if (userTimeCounts(s.userTimeMs)) {
+        s.userTimeActive = 1;
+        s.stimulusMs = s.userTimeMs;
+    } else {
+        s.stimulusMs = kItemMs[kDefaultItem];
+    }
+}
+
+int StimulusTimes::windowValueMs(const ExamState& s) {
+    return userTimeCounts(s.userTimeMs) ? s.userTimeMs : kUserFloorMs;
+}
+
+void StimulusTimes::userTimeEdited(ExamState& s, int userMs) {
+    if (!userTimeCounts(userMs)) s.userTimeActive = 0;
+    s.userTimeMs = userMs;
+    showUserItem(userMs);
+}
+
+void StimulusTimes::userTimeAccepted(ExamState& s, int userMs) {
+    showUserItem(userMs);
+    if (!userTimeCounts(userMs)) {
+        s.userTimeActive = 0;
+    } else {
+        s.userTimeMs = userMs;
+        s.userTimeActive = 1;
+    }
+}
+
+int StimulusTimes::itemMs(const ExamState& s) const {
     const int i = s.stimulusIndex;
     if (userItemShown_) {
         if (i == 3) return kLongMs;
-        if (i == 4) return s.userTimeActive && s.userTimeMs > 200 ? s.userTimeMs : kLongMs;
+        if (i == 4) return s.userTimeActive && userTimeCounts(s.userTimeMs) ? s.userTimeMs : kLongMs;
     }
-    return i < 5 ? kItemMs[i] : kItemMs[2];
+    return i < 5 ? kItemMs[i] : kItemMs[kDefaultItem];
+}
+
+int StimulusTimes::durationMs(const ExamState& s) const {
+    return s.phase == kPhaseInitial ? kInitialPhaseMs : itemMs(s);
 }
 
 int StimulusTimes::responseWindowMs(const ExamState& s) const {
-    return durationMs(s) == kLongMs ? kLongMs : kResponseMs;
+    return itemMs(s) == kLongMs ? kLongMs : kResponseMs;
 }
 
 }  // namespace lv

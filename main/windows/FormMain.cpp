@@ -18,7 +18,6 @@
 #include "chart/ScreenChart.h"
 #include "archive/ArchiveSave.h"
 #include "archive/ArchiveSchema.h"
-#include "exam/Examination.h"
 #include "main/windows/MethodButtons.h"
 #include "methods/MethodPoints.h"
 #include "main/windows/PatientEntry.h"
@@ -61,7 +60,9 @@ TFormMain::TFormMain(QWidget* parent)
     : QWidget(parent),
       R(records()),
       State(R.State),
-      Link(R.State, R.Data.WorkingMask, Timers, *this) {
+      Session(R.State, R.Data, *this),
+      Timers(Session.Timers),
+      Link(Session.Link) {
     setObjectName("FormMain");
     setWindowTitle(QStringLiteral("Лорвейн"));
     buildControls();
@@ -73,7 +74,6 @@ TFormMain::TFormMain(QWidget* parent)
     Image1->setObjectName("Image1");
     Eyes = new EyeButtons(*Chart, PanelEye);
     Eyes->setGeometry(4, 16, kLightWidth - 8, 40);
-    Exam = std::make_unique<Examination>(R.State, R.Data, Timers, *this);
     Save = std::make_unique<ArchiveSave>(ArchiveSaveBindings{
         State,
         R.LivePatient,
@@ -98,7 +98,7 @@ TFormMain::TFormMain(QWidget* parent)
     connect(SpeedButton18, &QToolButton::clicked, this, [this] { Patient->SpeedButton18Click(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { Patient->SpeedButton18Click(); });
     Methods = std::make_unique<MethodButtons>(btnSpeedButton, R,
-                                              MethodButtonsHost{[this] { ResetCurrentEye(); }, [this] { DrawMethodCaption(); }});
+                                              MethodButtonsHost{[this] { Session.Exam.ResetCurrentEye(); }, [this] { DrawMethodCaption(); }});
     connect(SpeedButtonPointFixed, &QPushButton::clicked, this, [this] {
         SpeedButtonPointFixedClick(State, FormSizePoint, [this](int type) { Link.SendFixationMark(type); });
     });
@@ -276,7 +276,7 @@ void TFormMain::buildControls() {
     PanelStimuls = new QWidget(this);
     PanelStimuls->setObjectName("PanelStimuls");
     PanelStimuls->setGeometry(936 - kLightWidth, kToolbarHeight + 324, kLightWidth, 112);
-    RadioGroupStimuls = new plat::RadioGroup(QStringLiteral("Секунды"), StimulusTimes().items(), PanelStimuls);
+    RadioGroupStimuls = new plat::RadioGroup(QStringLiteral("Секунды"), Session.Times.items(), PanelStimuls);
     RadioGroupStimuls->setObjectName("RadioGroupStimuls");
     RadioGroupStimuls->setGeometry(0, 0, kLightWidth, 112);
     RadioGroupStimuls->onClick = [this] { RadioGroupStimulsClick(); };
@@ -333,9 +333,9 @@ void TFormMain::buildControls() {
     Button3->setGeometry(0, kClientHeight, 936, 24);
 
     // Wiring of the buttons.
-    connect(SpeedButton11, &QToolButton::clicked, this, [this] { Exam->StartClick(); });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] { Exam->PauseClick(); });
-    connect(SpeedButton13, &QToolButton::clicked, this, [this] { Exam->StopClick(); });
+    connect(SpeedButton11, &QToolButton::clicked, this, [this] { Session.Exam.StartClick(); });
+    connect(SpeedButton12, &QToolButton::clicked, this, [this] { Session.Exam.PauseClick(); });
+    connect(SpeedButton13, &QToolButton::clicked, this, [this] { Session.Exam.StopClick(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButtonExit, &QToolButton::clicked, this, [this] { SpeedButtonExitClick(); });
     connect(SpeedButton17, &QToolButton::clicked, this, [this] { SpeedButton17Click(); });
@@ -346,10 +346,6 @@ void TFormMain::buildControls() {
 }
 
 void TFormMain::bindTimers() {
-    Timers.AnswerLorvane.setOnTimer([this] { Link.ControlLorvane(); });
-    Timers.ActivLorvane.setOnTimer([this] { Link.ActivLorvaneTimer(); });
-    Timers.TimerTest.setOnTimer([this] { Link.TestLorvane(); });
-    Timers.TimerLight.setOnTimer([this] { Link.WorkLamp(); });
     Timers.TimerClock.setOnTimer([this] { TimerClockTimer(); });
     Timers.TimerBreak.setOnTimer([this] { TimerBreakTimer(); });
 }
@@ -374,15 +370,7 @@ QToolButton* TFormMain::runButton(RunButton button) const {
 
 // ---- controls ----------------------------------------------------------------------------------
 
-void TFormMain::TrackBarBrightChange() {
-    const int p = TrackBarBright->value();
-    if (State.brightnessChangeAllowed != 0) {
-        PlaceBrightnessLabel();
-        State.brightness = uint8_t(p);
-    } else {
-        TrackBarBright->setValue(State.brightnessAtStart);
-    }
-}
+void TFormMain::TrackBarBrightChange() { Session.TrackBarBrightChange(TrackBarBright->value()); }
 
 void TFormMain::PlaceBrightnessLabel() {
     const int p = TrackBarBright->value();
@@ -400,7 +388,7 @@ void TFormMain::placeBrightScale() {
         BrightScale[size_t(i)]->move(BrightScale[size_t(i)]->x(), int(h * f[i]) + T - int(T * f[i]) - 5);
 }
 
-void TFormMain::RadioGroupStimulsClick() { State.stimulusIndex = uint8_t(RadioGroupStimuls->itemIndex()); }
+void TFormMain::RadioGroupStimulsClick() { Session.StimulusItemChosen(RadioGroupStimuls->itemIndex()); }
 
 void TFormMain::TimerClockTimer() {
     LabelDate->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy H:mm:ss")));

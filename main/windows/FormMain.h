@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the patient, the options, the method buttons, the field chart, the commands.
-// It holds the serial link, the examination and the save, and reaches the records of Records.h.
+// It holds the examination session (link, examination, timers) and the save, shows for the session
+// through ExamView, and reaches the records of Records.h.
 #include <QFont>
 #include <QWidget>
 #include <array>
@@ -11,9 +12,9 @@
 #include "archive/windows/ArchiveWindowsHost.h"
 #include "common/MainTimers.h"
 #include "common/Records.h"
-#include "device/DeviceLink.h"
-#include "exam/ExamHost.h"
+#include "common/ExamView.h"
 #include "methods/windows/MethodWindowsHost.h"
+#include "session/ExamSession.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -34,12 +35,10 @@ class MethodButtons;
 class PatientEntry;
 class ChartView;
 class EyeButtons;
-class Examination;
 class ScreenChart;
 
 class TFormMain : public QWidget,
-                  public DeviceHost,
-                  public ExamHost,
+                  public ExamView,
                   public MethodWindowsHost,
                   public ArchiveWindowsHost {
 public:
@@ -70,40 +69,27 @@ public:
     void SpeedButtonPrintingClick();  // both print buttons
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
-    // DeviceHost.
-    void NextStep() override;
-    void FinishExamination() override;
-    void ResetCurrentEye() override;
-    void ClearReleasePrompt() override { SetReleasePromptVisible(false); }
-    int StimulusDurationMs() override;
-    int ResponseWindowMs() override;
-    // The user time as the last stimulus item (" 0.8" gives way).
-    void ShowUserStimulusItem(int userMs);
-    void SetButtonEnabled(RunButton button, bool enabled) override;
-    void SetButtonVisible(RunButton button, bool visible) override;
-    void EnablePanels() override;
-    void DisablePanels() override;
-    void RedrawChart() override;
-    void DrawPointMarkers(bool showResults) override;
-    void DrawPointMarker(int index, int code) override;
-    void DrawEmptyChart() override;
-    bool TestWindowActive() override;
-    void SetTestIndicator(bool on) override;
-
-    // ExamHost.
-    void ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) override;
-    void LampOff() override;
-    void SendPoll() override;
-    int LastReactionMs() const override;
+    // ExamView.
     bool BoxChecked(ModeBox box) const override;
     int BrightnessPosition() const override;
     void SetBrightnessPosition(int position) override;
     void PlaceBrightnessLabel() override;
     void SetStimulusItem(int index) override;
+    void ShowStimulusItems(const QStringList& items) override;
+    void EnablePanels() override;
+    void DisablePanels() override;
+    void SetButtonEnabled(RunButton button, bool enabled) override;
+    void SetButtonVisible(RunButton button, bool visible) override;
     void ShowButton(RunButton button, bool on) override;
     bool ButtonEnabled(RunButton button) const override;
     bool ReleasePromptVisible() const override;
     void SetReleasePromptVisible(bool visible) override;
+    bool TestWindowActive() override;
+    void SetTestIndicator(bool on) override;
+    void RedrawChart() override;
+    void DrawPointMarkers(bool showResults) override;
+    void DrawPointMarker(int index, int code) override;
+    void DrawEmptyChart() override;
     void DrawMethodCaption() override;
     void DrawFinishTexts(const QString& reliability, const QString& level, bool show) override;
     void LoadMethodPoints() override;
@@ -119,10 +105,10 @@ public:
 
     Records& R;
     ExamState& State;
-    MainTimers Timers;
-    DeviceLink Link;
+    ExamSession Session;
+    MainTimers& Timers;  // the session's
+    DeviceLink& Link;    // the session's
     std::unique_ptr<ScreenChart> Chart;
-    std::unique_ptr<Examination> Exam;
     std::unique_ptr<ArchiveSave> Save;
     std::unique_ptr<PatientEntry> Patient;
     std::unique_ptr<MethodButtons> Methods;

@@ -1,4 +1,4 @@
-// The main window as seen by the device link and the examination.
+// The main window as the examination session sees it: what it shows and the controls it reads.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,7 +10,6 @@
 #include "chart/ScreenChart.h"
 #include "device/windows/FormTestLorvane.h"
 #include "archive/ArchiveSave.h"
-#include "exam/Examination.h"
 #include "methods/MethodPoints.h"
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"
@@ -18,22 +17,7 @@
 
 namespace lv {
 
-void TFormMain::NextStep() { Exam->NextStep(); }
-
-void TFormMain::FinishExamination() {
-    // Reached from the watchdog when the link is lost: the eye has been reset and stays incomplete.
-    Exam->FinishExamination(Examination::Ending::Incomplete);
-}
-
-void TFormMain::ResetCurrentEye() { Exam->ResetCurrentEye(); }
-
-int TFormMain::StimulusDurationMs() { return Exam->stimulusTimes().durationMs(State); }
-
-int TFormMain::ResponseWindowMs() { return Exam->stimulusTimes().responseWindowMs(State); }
-
-void TFormMain::ShowUserStimulusItem(int userMs) {
-    Exam->stimulusTimes().showUserItem(userMs);
-    const QStringList items = Exam->stimulusTimes().items();
+void TFormMain::ShowStimulusItems(const QStringList& items) {
     if (RadioGroupStimuls->count() != items.size()) {
         RadioGroupStimuls->setItems(items);
         return;
@@ -83,11 +67,6 @@ bool TFormMain::TestWindowActive() { return FormTestLorvane && FormTestLorvane->
 void TFormMain::SetTestIndicator(bool on) {
     if (FormTestLorvane) FormTestLorvane->RadioButton1->setChecked(on);
 }
-
-void TFormMain::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) { Link.ShowStimulus(sector, point, level); }
-void TFormMain::LampOff() { Link.LampOff(); }
-void TFormMain::SendPoll() { Link.Poll(); }
-int TFormMain::LastReactionMs() const { return Link.LastReactionMs(); }
 
 bool TFormMain::BoxChecked(ModeBox box) const {
     switch (box) {

@@ -19,7 +19,6 @@
 #include "chart/windows/ChartView.h"
 #include "chart/ScreenChart.h"
 #include "config/ConfigFiles.h"
-#include "exam/Examination.h"
 #include "main/windows/MethodButtons.h"
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"
@@ -118,7 +117,7 @@ void TFormMain::FormCreate() {
     }
     OptionsLoaded = files.optionsLoaded;
     lastRun = files.lastRun;
-    if (State.userTimeActive) ShowUserStimulusItem(State.userTimeMs);
+    Session.ShowStoredUserTime();
 
     // 12, 13. Chosen flags and the active method.
     for (auto& c : R.Slots.chosen) c = 0;
@@ -207,7 +206,7 @@ void TFormMain::FormCreate() {
 
     // 25. Templates and the current eye.
     InitPhaseTemplates(R.Data);
-    ResetCurrentEye();
+    Session.Exam.ResetCurrentEye();
 
     // 26. LED test by its schedule; today's date is kept so the daily schedule works.
     if (cfg::ledTestDueAtStart(State.ledTestSchedule, lastRun, today)) Link.ToggleLedTest();

@@ -176,28 +176,16 @@ void TFormTimeSize::hideEvent(QHideEvent* e) {
 
 void TFormTimeSize::FormActivate() {
     if (FormAdmin) PlaceBesideAdmin(this, FormAdmin->SpeedButton7);
-    const auto& s = records().State;
-    CSpinEdit1->setValue(s.userTimeMs > 200 ? s.userTimeMs : 200);
+    CSpinEdit1->setValue(StimulusTimes::windowValueMs(records().State));
 }
 
 void TFormTimeSize::CSpinEdit1Change() {
-    auto& s = records().State;
-    const int v = CSpinEdit1->value();
-    if (v <= 200) s.userTimeActive = 0;
-    s.userTimeMs = v;
-    if (FormMain) FormMain->ShowUserStimulusItem(v);
+    if (FormMain) FormMain->Session.UserTimeEdited(CSpinEdit1->value());
 }
 
 bool TFormTimeSize::FormDeactivate() {
     auto& s = records().State;
-    const int v = CSpinEdit1->value();
-    if (FormMain) FormMain->ShowUserStimulusItem(v);
-    if (v <= 200) {
-        s.userTimeActive = 0;
-    } else {
-        s.userTimeMs = v;
-        s.userTimeActive = 1;
-    }
+    if (FormMain) FormMain->Session.UserTimeAccepted(CSpinEdit1->value());
     const int item = FormMain ? FormMain->RadioGroupStimuls->itemIndex() : s.stimulusIndex;
     const cfg::WriteResult w = cfg::writeTimeSizeStimuls(item, s);
     if (!w.ok) plat::showMessage(w.message());

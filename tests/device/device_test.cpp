@@ -9,8 +9,10 @@
 #include "common/Cp1251.h"
 #include "device/DeviceLink.h"
 #include "device/Protocol.h"
+#include "exam/StimulusTimes.h"
 #include "platform/Dialogs.h"
 #include "tests/device/FakeLine.h"
+#include "tests/support/RecordingView.h"
 
 namespace {
 
@@ -18,36 +20,6 @@ struct VirtualTime {
     plat::VirtualClock vc;
     VirtualTime() { plat::setClock(&vc); }
     ~VirtualTime() { plat::setClock(nullptr); }
-};
-
-struct Host : lv::DeviceHost {
-    lv::MainTimers* timers = nullptr;
-    int nextSteps = 0, finishes = 0, resets = 0, redraws = 0, emptyCharts = 0;
-    bool panelsEnabled = true;
-    std::map<lv::RunButton, bool> enabled, visible;
-    std::vector<std::pair<int, int>> markers;
-    int durationMs = 200, windowMs = 2400;
-    bool testActive = false, indicator = false;
-
-    void NextStep() override {
-        ++nextSteps;
-        timers->TimerWorkLamp.setEnabled(false);  // as the step dispatcher does first
-    }
-    void FinishExamination() override { ++finishes; }
-    void ResetCurrentEye() override { ++resets; }
-    void ClearReleasePrompt() override {}
-    int StimulusDurationMs() override { return durationMs; }
-    int ResponseWindowMs() override { return windowMs; }
-    void SetButtonEnabled(lv::RunButton b, bool on) override { enabled[b] = on; }
-    void SetButtonVisible(lv::RunButton b, bool on) override { visible[b] = on; }
-    void EnablePanels() override { panelsEnabled = true; }
-    void DisablePanels() override { panelsEnabled = false; }
-    void RedrawChart() override { ++redraws; }
-    void DrawPointMarkers(bool) override {}
-    void DrawPointMarker(int index, int code) override { markers.push_back({index, code}); }
-    void DrawEmptyChart() override { ++emptyCharts; }
-    bool TestWindowActive() override { return testActive; }
-    void SetTestIndicator(bool on) override { indicator = on; }
 };
 
 std::string portFile(const std::string& full, const std::string& tail = "\r\n") {
@@ -64,25 +36,31 @@ public:
     lv::ExamState s;
     lv::PointStates mask{};
     lv::MainTimers t;
-    Host host;
+    lvtest::RecordingView host;
     lv::DeviceLink link{s, mask, t, host};
+    // The link's reports, counted.
+    int nextSteps = 0, finishes = 0, resets = 0;
+    lv::StimulusTimes times;  // as the examination times its stimuli
     Wire& wire = *lines.wire;
 
     void SetUp() override {
         plat::setMessages(&msgs);
-        host.timers = &t;
         link.SetFolder(dir.path());
         writePortFile(portFile("1"));
-        t.AnswerLorvane.setOnTimer([this] { link.ControlLorvane(); });
-        t.ActivLorvane.setOnTimer([this] { link.ActivLorvaneTimer(); });
-        t.TimerTest.setOnTimer([this] { link.TestLorvane(); });
-        t.TimerLight.setOnTimer([this] { link.WorkLamp(); });
+        link.events.responseComplete = [this] {
+            ++nextSteps;
+            t.TimerWorkLamp.setEnabled(false);  // as the step dispatcher does first
+        };
+        link.events.linkLost = [this] { ++resets; };
+        link.events.linkLossTold = [this] { ++finishes; };
+        host.setButtons(false, false);
         t.TimerPauseWork.setOnTimer([this] {
             t.TimerPauseWork.setEnabled(false);
             s.holdElapsed = 1;
         });
         s.deviceType = lv::kDeviceFull;
         s.link.receiveEnabled = 1;
+        s.stimulusIndex = 1;  // " 0.2 "
     }
     void TearDown() override {
         link.ClosePort();
@@ -92,6 +70,9 @@ public:
         QFile f(QDir(dir.path()).filePath("NumberComPort.cfg"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes.data(), qint64(bytes.size()));
+    }
+    void show(int sector, int point, int level) {
+        link.ShowStimulus(uint8_t(sector), uint8_t(point), uint8_t(level), times.durationMs(s), times.responseWindowMs(s));
     }
     void feed(const std::string& bytes, int ms = 1) {
         for (char c : bytes) wire.input.push_back(c);
@@ -202,9 +183,8 @@ TEST_F(Link, ARefusedLineSetUpIsReportedAndTheProgramGoesOn) {
 
 TEST_F(Link, StimulusBytesAndTimers) {
     openAndStartExam();
-    host.durationMs = 3500;
-    host.windowMs = 3500;
-    link.ShowStimulus(3, 52, 20);
+    s.stimulusIndex = 4;  // " 10": 3500 ms and its own response window
+    show(3, 52, 20);
     EXPECT_EQ(wire.writtenText(), std::string("D\xFF\x12" "A"));
     EXPECT_EQ(t.TimerLight.interval(), 3500);
     EXPECT_EQ(t.TimerWorkLamp.interval(), 3500);
@@ -213,21 +193,21 @@ TEST_F(Link, StimulusBytesAndTimers) {
     wire.clearWritten();
     time.vc.advance(30);  // the first stimulus's poll went unanswered
     s.phase = lv::kPhaseInitial;  // every stimulus of the initial phase lasts 500 ms
-    link.ShowStimulus(1, 1, 14);
+    show(1, 1, 14);
     EXPECT_EQ(wire.writtenText(), std::string("D\x00\x0D" "A", 4));
     EXPECT_EQ(t.TimerLight.interval(), 500);
 
     wire.clearWritten();
     t.TimerWorkLamp.setEnabled(false);
     time.vc.advance(30);
-    link.ShowStimulus(0, 53, 20);  // no LED there: nothing is lit, the timers still run
+    show(0, 53, 20);  // no LED there: nothing is lit, the timers still run
     EXPECT_EQ(wire.writtenText(), "A");
     EXPECT_TRUE(t.TimerWorkLamp.enabled() && t.TimerLight.enabled());
-    link.ShowStimulus(0, 77, 20);
+    show(0, 77, 20);
     EXPECT_EQ(wire.writtenText(), "A") << "the poll already on its way is enough";
 
     s.phase = lv::kPhaseMain;
-    link.ShowStimulus(0, 0, 20);
+    show(0, 0, 20);
     time.vc.advance(3500);
     EXPECT_EQ(wire.writtenText().back(), 'Z') << "the lamp goes out when the stimulus time is over";
     EXPECT_EQ(s.link.lampOff, 1);
@@ -239,9 +219,8 @@ TEST_F(Link, StimulusBytesAndTimers) {
 
 TEST_F(Link, PressHoldReleaseGivesExactlyOneStepAndEveryStatusIsAnswered) {
     openAndStartExam();
-    host.durationMs = 3500;  // the lamp stays on through the test
-    host.windowMs = 3500;
-    link.ShowStimulus(0, 5, 20);
+    s.stimulusIndex = 4;  // " 10": the lamp stays on through the test
+    show(0, 5, 20);
     wire.clearWritten();
     feed("A\x05");
     EXPECT_EQ(s.link.lampOn, 1);
@@ -253,18 +232,18 @@ TEST_F(Link, PressHoldReleaseGivesExactlyOneStepAndEveryStatusIsAnswered) {
     EXPECT_EQ(s.holdElapsed, 0);
     feed("A\x05", 2);
     EXPECT_EQ(s.holdElapsed, 1);
-    EXPECT_EQ(host.nextSteps, 0);
+    EXPECT_EQ(nextSteps, 0);
     feed("A\x01");
     EXPECT_EQ(s.link.buttonReleased, 1);
-    EXPECT_EQ(host.nextSteps, 1);
+    EXPECT_EQ(nextSteps, 1);
     feed("A\x01A\x00");
-    EXPECT_EQ(host.nextSteps, 1) << "one response, one step";
+    EXPECT_EQ(nextSteps, 1) << "one response, one step";
     EXPECT_EQ(wire.writtenText(), std::string(6, 'A')) << "each status byte answered with a poll";
 }
 
 TEST_F(Link, NothingCountsBeforeTheLampIsAcknowledged) {
     openAndStartExam();
-    link.ShowStimulus(0, 5, 20);
+    show(0, 5, 20);
     feed("A\x04");  // pressed, lamp not yet on
     EXPECT_EQ(s.link.lampOn, 0);
     EXPECT_EQ(s.link.buttonPressed, 0);
@@ -282,20 +261,20 @@ TEST_F(Link, NothingCountsBeforeTheLampIsAcknowledged) {
 
 TEST_F(Link, ReactionTimeRunsFromTheLampAcknowledgementToThePress) {
     openAndStartExam();
-    link.ShowStimulus(0, 5, 20);
+    show(0, 5, 20);
     EXPECT_EQ(link.LastReactionMs(), 2000);
     feed("A\x01", 10);
     feed("A\x01", 300);
     feed("A\x01", 137);
     feed("A\x05");
     EXPECT_EQ(link.LastReactionMs(), 447);
-    link.ShowStimulus(0, 6, 20);
+    show(0, 6, 20);
     EXPECT_EQ(link.LastReactionMs(), 2000) << "reset by every stimulus";
 }
 
 TEST_F(Link, ALineErrorDropsTheCallAndRecreatesThePort) {
     openAndStartExam();
-    link.ShowStimulus(0, 5, 20);
+    show(0, 5, 20);
     wire.errorsOnce = plat::kErrFrame;
     feed("A\x05");
     EXPECT_EQ(s.link.lampOn, 0) << "the pair in the failed call is lost";
@@ -392,7 +371,7 @@ TEST_F(Link, WatchdogMissesDuringAnExamination) {
         wire.present = true;
         wire.gone = false;
         msgs.shown.clear();
-        host.finishes = host.resets = 0;
+        finishes = resets = 0;
         s.watchdogMisses = 0;
         openAndStartExam();
         c.fault(*this);
@@ -408,16 +387,16 @@ TEST_F(Link, WatchdogMissesDuringAnExamination) {
         time.vc.advance(400);
         EXPECT_EQ(s.watchdogMisses, 2) << c.name;
         EXPECT_EQ(lines.names.size(), creations + 1) << c.name << ": the port is re-created";
-        EXPECT_EQ(host.finishes, 0) << c.name;
+        EXPECT_EQ(finishes, 0) << c.name;
         time.vc.advance(400);
-        EXPECT_EQ(host.finishes, 1) << c.name;
-        EXPECT_EQ(host.resets, 1) << c.name;
+        EXPECT_EQ(finishes, 1) << c.name;
+        EXPECT_EQ(resets, 1) << c.name;
         EXPECT_TRUE(msgs.texts().contains(QStringLiteral("Нет связи с Лорвейном"))) << c.name;
         EXPECT_EQ(s.link.examRunning, 0) << c.name;
         EXPECT_EQ(s.link.receiveEnabled, 1) << c.name;
         EXPECT_TRUE(t.ActivLorvane.enabled()) << c.name;
         EXPECT_FALSE(t.AnswerLorvane.enabled()) << c.name;
-        EXPECT_FALSE(host.enabled[lv::RunButton::Start]) << c.name;
+        EXPECT_FALSE(host.buttons[int(lv::RunButton::Start)]) << c.name;
         t.ActivLorvane.setEnabled(false);
     }
 }
@@ -432,7 +411,7 @@ TEST_F(Link, AWorkingDeviceDuringAnExaminationIsNoMiss) {
     link.Send('A');
     time.vc.advance(5000);
     EXPECT_EQ(s.watchdogMisses, 0);
-    EXPECT_EQ(host.finishes, 0);
+    EXPECT_EQ(finishes, 0);
 }
 
 TEST_F(Link, FirstAnswerPollGatesTheButtonsAlsoAfterAStartUpLedTest) {
@@ -441,24 +420,24 @@ TEST_F(Link, FirstAnswerPollGatesTheButtonsAlsoAfterAStartUpLedTest) {
         s.link = lv::LinkFlags{};
         s.link.receiveEnabled = 1;
         s.link.awaitingAnswer = 1;  // as the set-up leaves it
-        host.enabled.clear();
+        host.setButtons(false, false);
         ASSERT_EQ(link.OpenLink(true), lv::LinkOpen::Opened);
         if (ledTestFirst) link.ToggleLedTest();  // clears awaitingAnswer
         t.ActivLorvane.setInterval(1000);
         t.ActivLorvane.setEnabled(true);
         time.vc.advance(2001);
-        EXPECT_FALSE(host.enabled[lv::RunButton::Start]);
-        EXPECT_FALSE(host.enabled[lv::RunButton::DeviceTest]);
+        EXPECT_FALSE(host.buttons[int(lv::RunButton::Start)]);
+        EXPECT_FALSE(host.buttons[int(lv::RunButton::DeviceTest)]);
         EXPECT_EQ(s.deviceWasSilent, 1);
         wire.onWrite = [&](uint8_t b) {
             if (b == 'A') wire.input.insert(wire.input.end(), {'A', '\x00'});
         };
         time.vc.advance(1000);  // the poll's answer
         EXPECT_EQ(s.link.deviceAnswered, 1);
-        EXPECT_TRUE(host.enabled[lv::RunButton::Start] && host.visible[lv::RunButton::Start]);
+        EXPECT_TRUE(host.buttons[int(lv::RunButton::Start)] && host.buttonsShown[int(lv::RunButton::Start)]);
         time.vc.advance(1000);
         EXPECT_FALSE(t.ActivLorvane.enabled());
-        EXPECT_TRUE(host.enabled[lv::RunButton::DeviceTest] && host.enabled[lv::RunButton::Start]);
+        EXPECT_TRUE(host.buttons[int(lv::RunButton::DeviceTest)] && host.buttons[int(lv::RunButton::Start)]);
         if (ledTestFirst) link.ToggleLedTest();
         wire.onWrite = nullptr;
         link.ClosePort();
@@ -532,7 +511,7 @@ TEST_F(Link, OnePollOnItsWayAtATime) {
     };
     link.Poll();
     link.Poll();  // the first one's answer is still on its way
-    link.ShowStimulus(0, 5, 20);
+    show(0, 5, 20);
     const std::string first = wire.writtenText();
     EXPECT_EQ(std::count(first.begin(), first.end(), 'A'), 1);
     t.AnswerLorvane.setEnabled(true);  // the watchdog polls too

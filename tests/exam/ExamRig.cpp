@@ -64,7 +64,8 @@ int expectedClass(int threshold, int start) {
     return threshold >= std::max(0, start - 6) ? lv::kClassScotoma1 : lv::kClassScotoma2;
 }
 
-Rig::Rig() : timers(install.vc), link(st, data.WorkingMask, timers, *this), exam(st, data, timers, *this) {
+Rig::Rig() : session(st, data, *this) {
+    receiver = &session;
     lv::InitPhaseTemplates(data);
     st.deviceType = lv::kDeviceFull;
     st.currentMethodId = 1;
@@ -80,14 +81,12 @@ Rig::Rig() : timers(install.vc), link(st, data.WorkingMask, timers, *this), exam
     st.blindSpotOD = st.blindSpotOS = -1;
     exam.setSeedSource([this] { return uint32_t(patient.seed * 7919 + install.vc.nowMs() / 1000); });
 
-    // The window's timer handlers that belong to the link.
+    // The watchdog's ticks are counted.
     timers.AnswerLorvane.setOnTimer([this] {
         ++watchdogTicks;
         link.ControlLorvane();
     });
-    timers.ActivLorvane.setOnTimer([this] { link.ActivLorvaneTimer(); });
-    timers.TimerTest.setOnTimer([this] { link.TestLorvane(); });
-    timers.TimerLight.setOnTimer([this] { link.WorkLamp(); });
+    link.stimulusWatch = [this](uint8_t sector, uint8_t point, uint8_t level) { stimulusShown(sector, point, level); };
 
     QFile f(QDir(folder.path()).filePath(QStringLiteral("NumberComPort.cfg")));
     const std::string line = cp1251::encode(QStringLiteral("Номер порта для полного Лорвейна = 1\r\n"));
@@ -97,8 +96,6 @@ Rig::Rig() : timers(install.vc), link(st, data.WorkingMask, timers, *this), exam
 }
 
 Rig::~Rig() {
-    for (plat::Timer* t : {&timers.AnswerLorvane, &timers.ActivLorvane, &timers.TimerTest, &timers.TimerLight})
-        t->setOnTimer(nullptr);
     link.ClosePort();
     plat::setSerialLineFactory(nullptr);
 }
@@ -134,7 +131,7 @@ void Rig::setMethod(const std::vector<int>& od, const std::vector<int>& os) {
 }
 
 void Rig::LoadMethodPoints() {
-    ++loadMethodCalls;
+    RecordingView::LoadMethodPoints();
     for (auto* m : {&data.MethodMaskOD, &data.MethodMaskOS})
         for (auto& p : *m) p.included = 0;
     for (int i : methodOD) data.MethodMaskOD[i].included = 1;
@@ -162,23 +159,7 @@ int Rig::lossMessages() const {
                              [](const auto& m) { return m.text == QStringLiteral("Нет связи с Лорвейном"); }));
 }
 
-void Rig::SetBrightnessPosition(int position) {
-    position = std::clamp(position, 0, 50);
-    if (position == trackPos) return;
-    trackPos = position;
-    trackBarChange();
-}
-
-void Rig::trackBarChange() {
-    if (st.brightnessChangeAllowed) {
-        st.brightness = uint8_t(trackPos);
-    } else if (trackPos != st.brightnessAtStart) {
-        trackPos = st.brightnessAtStart;
-        trackBarChange();
-    }
-}
-
-void Rig::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
+void Rig::stimulusShown(uint8_t sector, uint8_t point, uint8_t level) {
     syncAnswers();
     StimulusRecord rec;
     rec.index = lv::pointIndex(sector, point);
@@ -198,7 +179,6 @@ void Rig::ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) {
         }
         pending_.push_back(stimuli.size() - 1);
     }
-    link.ShowStimulus(sector, point, level);
 }
 
 void Rig::syncAnswers() {

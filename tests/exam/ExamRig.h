@@ -1,8 +1,7 @@
 #pragma once
-// Test rig for the examination: a virtual clock, the window's records and timers, and a fake main
-// window that wires the real device link and the examination together as the main window does.
-// The link talks over the in-process line to the simulated perimeter and a simulated patient with
-// a known field.
+// Test rig for the examination: a virtual clock, the records, the real examination session (link,
+// examination, timers) and a recording view in the main window's place. The link talks over the
+// in-process line to the simulated perimeter and a simulated patient with a known field.
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -13,12 +12,11 @@
 #include "common/ExamData.h"
 #include "common/ExamState.h"
 #include "common/MainTimers.h"
-#include "device/DeviceLink.h"
-#include "exam/ExamHost.h"
-#include "exam/Examination.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"
+#include "session/ExamSession.h"
+#include "tests/support/RecordingView.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace lvtest {
@@ -65,7 +63,7 @@ struct StimulusRecord {
     double trueReactionMs = -1;  // from the lamp lighting at the device to the press
 };
 
-class Rig : public lv::ExamHost, public lv::DeviceHost {
+class Rig : public RecordingView {
 public:
     Rig();
     ~Rig() override;
@@ -74,34 +72,16 @@ public:
     QTemporaryDir folder;  // NumberComPort.cfg
     lv::ExamState st;
     lv::ExamData data;
-    lv::MainTimers timers;
     Patient patient;
 
 private:
     std::unique_ptr<lv::sim::SimPerimeter> sim_;  // outlives the link's port
 
 public:
-    lv::DeviceLink link;
-    lv::Examination exam;
-
-    // Controls of the fake window: the run buttons enabled, and shown.
-    bool boxes[5] = {false, false, false, false, false};
-    int trackPos = 25;
-    bool buttons[4] = {true, true, false, false};
-    bool buttonsShown[4] = {true, true, false, false};
-    bool panel1 = false;
-    bool panelsEnabled = true;
-    int stimulusItem = 2;
-    bool running = false;
-    int redraws = 0;
-    std::vector<std::pair<int, int>> markers;
-    std::vector<bool> markerCalls;  // DrawPointMarkers arguments
-    struct Texts {
-        QString reliability, level;
-        bool shown;
-    };
-    std::vector<Texts> finishTexts;
-    int loadMethodCalls = 0;
+    lv::ExamSession session;
+    lv::MainTimers& timers = session.Timers;
+    lv::DeviceLink& link = session.Link;
+    lv::Examination& exam = session.Exam;
 
     // Every byte the perimeter's line took from the link, the stimuli the examination showed and
     // the catch trials answered. A stimulus gets the patient's answer by the time the next one is
@@ -111,7 +91,6 @@ public:
     int injectedLosses = 0;
     int watchdogTicks = 0;  // AnswerLorvane expiries
 
-    void setBox(lv::ModeBox b, bool on) { boxes[int(b)] = on; }
     // Connects the perimeter and presses "Запуск исследования".
     void start() {
         connect();
@@ -132,57 +111,18 @@ public:
     // "Нет связи с Лорвейном" shown so far.
     int lossMessages() const;
 
-    // ExamHost
-    void ShowStimulus(uint8_t sector, uint8_t point, uint8_t level) override;
-    void LampOff() override { link.LampOff(); }
-    void SendPoll() override { link.Poll(); }
-    int LastReactionMs() const override { return link.LastReactionMs(); }
-    bool BoxChecked(lv::ModeBox box) const override { return boxes[int(box)]; }
-    int BrightnessPosition() const override { return trackPos; }
-    void SetBrightnessPosition(int position) override;
-    void PlaceBrightnessLabel() override {}
-    void SetStimulusItem(int index) override { stimulusItem = index; st.stimulusIndex = uint8_t(index); }
-    void ShowButton(lv::RunButton b, bool on) override { buttons[int(b)] = buttonsShown[int(b)] = on; }
-    bool ButtonEnabled(lv::RunButton b) const override { return buttons[int(b)]; }
-    bool ReleasePromptVisible() const override { return panel1; }
-    void SetReleasePromptVisible(bool v) override { panel1 = v; }
-    void DrawMethodCaption() override {}
-    void DrawFinishTexts(const QString& r, const QString& l, bool show) override {
-        finishTexts.push_back({r, l, show});
-    }
+    // The method's points come from methodOD/OS; the patient's answers are matched to the
+    // stimuli when the examination ends.
     void LoadMethodPoints() override;
     void ExaminationRunning(bool on) override {
         syncAnswers();
-        running = on;
+        RecordingView::ExaminationRunning(on);
     }
-
-    // Both
-    void EnablePanels() override { panelsEnabled = true; }
-    void DisablePanels() override { panelsEnabled = false; }
-    void RedrawChart() override { ++redraws; }
-    void DrawPointMarkers(bool withResults) override { markerCalls.push_back(withResults); }
-    void DrawPointMarker(int index, int code) override { markers.emplace_back(index, code); }
-
-    // DeviceHost
-    void NextStep() override {
-        syncAnswers();
-        exam.NextStep();
-    }
-    void FinishExamination() override { exam.FinishExamination(lv::Examination::Ending::Incomplete); }
-    void ResetCurrentEye() override { exam.ResetCurrentEye(); }
-    void ClearReleasePrompt() override { panel1 = false; }
-    int StimulusDurationMs() override { return exam.stimulusTimes().durationMs(st); }
-    int ResponseWindowMs() override { return exam.stimulusTimes().responseWindowMs(st); }
-    void SetButtonEnabled(lv::RunButton b, bool enabled) override { buttons[int(b)] = enabled; }
-    void SetButtonVisible(lv::RunButton b, bool visible) override { buttonsShown[int(b)] = visible; }
-    void DrawEmptyChart() override {}
-    bool TestWindowActive() override { return false; }
-    void SetTestIndicator(bool) override {}
 
     std::vector<int> methodOD, methodOS;
 
 private:
-    void trackBarChange();
+    void stimulusShown(uint8_t sector, uint8_t point, uint8_t level);
     void syncAnswers();
 
     bool catchTarget_ = false;      // the patient's blind spot is live (main and check phases)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/exam/ExamScenarios.h"
+#include "tests/support/StimulusTimeCases.h"
 
 using namespace lv;
 using namespace lvtest;
@@ -146,24 +147,12 @@ TEST(ExamFlow, ByteTraceOfAShortExamination) {
 // operator's time in place of " 0.8" too: an unseen stimulus is followed by the next one when that
 // window has passed.
 TEST(ExamFlow, EveryStimulusItemLightsForItsTimeAndWaitsItsAnswer) {
-    struct Case {
-        int userMs;  // 0: no user item shown
-        int item, lampMs, windowMs;
-    };
-    const Case cases[] = {
-        {0, 0, 100, 2400},    {0, 1, 200, 2400},    {0, 2, 500, 2400},   {0, 3, 800, 2400}, {0, 4, 3500, 3500},
-        {350, 3, 3500, 3500}, {350, 4, 350, 2400},  {250, 4, 250, 2400},  {150, 4, 3500, 3500},
-    };
-    for (const Case& c : cases) {
+    for (const StimulusTimeCase& c : kStimulusTimeCases) {
         SCOPED_TRACE(std::to_string(c.userMs) + " ms, item " + std::to_string(c.item));
         Rig rig;
         rig.patient.threshold.assign(kPoints, -100);  // nothing is seen
         rig.setMethod({5, 100}, {});
-        if (c.userMs) {
-            rig.st.userTimeMs = c.userMs;
-            rig.st.userTimeActive = c.userMs > 200;
-            rig.exam.stimulusTimes().showUserItem(c.userMs);
-        }
+        if (c.userMs) rig.session.UserTimeAccepted(c.userMs);
         rig.SetStimulusItem(c.item);
         rig.start();
         ASSERT_EQ(rig.stimuli.size(), 1u);

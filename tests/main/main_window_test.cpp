@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QDir>
 #include <QLocale>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
+#include "tests/support/StimulusTimeCases.h"
 #include "tests/support/Workstation.h"
 #include "tools/simulator/SimSerialLine.h"
 
@@ -181,32 +183,55 @@ TEST_F(MainWindow, AnUnwritableOptionsFileIsReportedAndTheLinkStillGoesDown) {
     EXPECT_FALSE(w->Timers.AnswerLorvane.enabled() || w->Timers.TimerWorkLamp.enabled());
 }
 
+// The operator's time typed into the stimulus time window ("Адм." → "Время исследования") and an
+// item clicked in "Секунды": the item lasts the time, and waits the answer, that the table gives.
 TEST_F(MainWindow, EveryStimulusItemLastsTheTimeItShows) {
     create();
-    struct Case {
-        int userMs;  // 0: no user item
-        int item, durationMs, windowMs;
+    lv::TFormAdmin admin(w.get());
+    lv::TFormTimeSize timeWindow;
+    lv::FormAdmin = &admin;
+    lv::FormTimeSize = &timeWindow;
+    w->show();
+    QString typed;
+    msgs.onModal = [&](QDialog& d) {
+        d.show();
+        if (&d == &admin) {
+            QTest::mouseClick(admin.SpeedButton7, Qt::LeftButton);
+        } else if (&d == &timeWindow) {
+            QTest::keyClick(timeWindow.CSpinEdit1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(timeWindow.CSpinEdit1, typed);
+        }
+        d.reject();
+        return d.result();
     };
-    const Case cases[] = {
-        {0, 0, 100, 2400},   {0, 3, 800, 2400},   {0, 4, 3500, 3500},
-        {350, 3, 3500, 3500}, {350, 4, 350, 2400}, {350, 2, 500, 2400},
+    size_t settings = 0;
+    auto setUserTime = [&](int ms) {
+        ++settings;
+        typed = QString::number(ms);
+        QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
     };
-    for (const auto& c : cases) {
-        w->State.userTimeMs = c.userMs;
-        w->State.userTimeActive = c.userMs > 200;
-        if (c.userMs) w->ShowUserStimulusItem(c.userMs);
-        w->RadioGroupStimuls->setItemIndex(c.item);
-        EXPECT_EQ(w->StimulusDurationMs(), c.durationMs) << c.userMs << "/" << c.item;
-        EXPECT_EQ(w->ResponseWindowMs(), c.windowMs) << c.userMs << "/" << c.item;
+    auto& items = *w->RadioGroupStimuls;
+    for (const auto& c : lvtest::kStimulusTimeCases) {
+        SCOPED_TRACE(std::to_string(c.userMs) + " ms, item " + std::to_string(c.item));
+        if (c.userMs) setUserTime(c.userMs);
+        QTest::mouseClick(items.button(c.item), Qt::LeftButton);
+        ASSERT_EQ(items.itemIndex(), c.item);
+        EXPECT_EQ(w->Session.Times.durationMs(w->State), c.lampMs);
+        EXPECT_EQ(w->Session.Times.responseWindowMs(w->State), c.windowMs);
     }
-    EXPECT_EQ(w->RadioGroupStimuls->items().last(), QStringLiteral("0.350"));
+    EXPECT_EQ(items.items().last(), QString()) << "a time that does not count shows no item text";
+    setUserTime(350);
+    EXPECT_EQ(items.items().last(), QStringLiteral("0.350"));
     // The user time takes the interface's decimal separator, as the other figures with decimals.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    w->ShowUserStimulusItem(1250);
-    const QString russian = w->RadioGroupStimuls->items().last();
+    setUserTime(1250);
+    const QString russian = items.items().last();
     QLocale::setDefault(before);
     EXPECT_EQ(russian, QStringLiteral("1,250"));
+    EXPECT_EQ(msgs.modalTitles.size(), 2 * settings) << "each time typed into its window, opened from \"Адм.\"";
+    lv::FormTimeSize = nullptr;
+    lv::FormAdmin = nullptr;
 }
 
 // A menu file cut short is a failed read at start-up: its backup is put back, the operator is told
@@ -241,11 +266,11 @@ TEST_F(MainWindow, AStimulusTimeTheWindowCannotSetLeavesTheItemsAsDesigned) {
     create();
     EXPECT_EQ(w->RadioGroupStimuls->items(), (QStringList{" 0.1", " 0.2 ", " 0.5", " 0.8", " 10"}));
     EXPECT_EQ(w->RadioGroupStimuls->itemIndex(), 2);
-    EXPECT_EQ(w->StimulusDurationMs(), 500);
+    EXPECT_EQ(w->Session.Times.durationMs(w->State), 500);
     w->show();
     QTest::mouseClick(w->RadioGroupStimuls->button(4), Qt::LeftButton);
     EXPECT_EQ(w->RadioGroupStimuls->itemIndex(), 4);
-    EXPECT_EQ(w->StimulusDurationMs(), 3500);
+    EXPECT_EQ(w->Session.Times.durationMs(w->State), 3500);
 }
 
 TEST_F(MainWindow, BothPrintButtonsAskForThePrinter) {
