@@ -81,11 +81,6 @@ Rig::Rig() : session(st, data, *this) {
     st.blindSpotOD = st.blindSpotOS = -1;
     exam.setSeedSource([this] { return uint32_t(patient.seed * 7919 + install.vc.nowMs() / 1000); });
 
-    // The watchdog's ticks are counted.
-    timers.AnswerLorvane.setOnTimer([this] {
-        ++watchdogTicks;
-        link.ControlLorvane();
-    });
     link.stimulusWatch = [this](uint8_t sector, uint8_t point, uint8_t level) { stimulusShown(sector, point, level); };
 
     QFile f(QDir(folder.path()).filePath(QStringLiteral("NumberComPort.cfg")));

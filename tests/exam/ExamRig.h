@@ -89,7 +89,6 @@ public:
     std::vector<uint8_t> sent;
     std::vector<StimulusRecord> stimuli;
     int injectedLosses = 0;
-    int watchdogTicks = 0;  // AnswerLorvane expiries
 
     // Connects the perimeter and presses "Запуск исследования".
     void start() {

@@ -25,8 +25,8 @@ void intoTheMainPhase(Rig& rig, KnownField& f) {
         return std::count_if(rig.stimuli.begin(), rig.stimuli.end(), [](const auto& s) { return s.phase == kPhaseMain; });
     };
     ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return inMain() >= 4; }, 600000));
-    const int ticks = rig.watchdogTicks;
-    ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return rig.watchdogTicks > ticks; }, 1000));
+    // Each watchdog tick clears the flag that every read of the line sets.
+    ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return rig.st.link.callbackSeen == 0; }, 1000));
     rig.advance(100);
 }
 
