@@ -324,7 +324,7 @@ ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder, int32_t* sto
     } read{s.userTimeMs};
     decode(timeSizeStimulsFields, *d, item, read);
     // The stimulus time window stores no other time; a stray one would light a stimulus for days.
-    if (read.userTimeMs < 0 || read.userTimeMs > kMaxUserTimeMs)
+    if (read.userTimeMs < 0 || read.userTimeMs > StimulusTimes::kUserMaxMs)
         return result(kTimeSizeStimuls, ReadStatus::NotRead,
                       QStringLiteral("user time out of range: %1").arg(read.userTimeMs));
     if (storedItem) *storedItem = item;

@@ -89,13 +89,10 @@ void setWindowsSettingDefaults(ExamState& s, WindowsSetting& w);
 // the file is not created.
 ReadResult readWindowsSetting(ExamState& s, WindowsSetting& w, const QString& folder = {});
 
-// The longest user stimulus time the stimulus time window takes.
-inline constexpr int kMaxUserTimeMs = 1500;
-
 // TimeSizeStimuls.cfg: int32 item index (returned in *storedItem, otherwise unused), int32 userTimeMs.
 // Read: userTimeMs, then StimulusTimes::takeStoredUserTime (the caller replaces the stimulus item 3
 // by the user item when it is active).
-// Failure, a user time outside 0..kMaxUserTimeMs too: NotRead, none of that is set, no message.
+// Failure, a user time outside 0..StimulusTimes::kUserMaxMs too: NotRead, none of that is set, no message.
 ReadResult readTimeSizeStimuls(ExamState& s, const QString& folder = {}, int32_t* storedItem = nullptr);
 
 // The ranges of the device test window's bars.

@@ -13,6 +13,8 @@ class StimulusTimes {
 public:
     // The operator's time counts only above this; the window starts at it.
     static constexpr int kUserFloorMs = 200;
+    // The longest the window takes, and so the longest a stored time may be.
+    static constexpr int kUserMaxMs = 1500;
     static bool userTimeCounts(int userMs) { return userMs > kUserFloorMs; }
 
     // Until a user time is set: " 0.1", " 0.2 ", " 0.5", " 0.8", " 10". From then on " 0.8" gives

@@ -11,6 +11,7 @@
 
 #include "device/windows/FormTestLorvane.h"
 #include "config/ConfigFiles.h"
+#include "exam/StimulusTimes.h"
 #include "main/windows/FormMain.h"
 #include "methods/windows/FormCreateMeasurment.h"
 #include "methods/windows/MethodWindows.h"
@@ -157,7 +158,7 @@ TFormTimeSize::TFormTimeSize(QWidget* parent) : QDialog(parent) {
     l2->setFont(f);
     l2->setGeometry(4, 34, 140, 16);
     CSpinEdit1 = new QSpinBox(this);
-    CSpinEdit1->setRange(0, cfg::kMaxUserTimeMs);
+    CSpinEdit1->setRange(0, StimulusTimes::kUserMaxMs);
     CSpinEdit1->setSingleStep(1);
     CSpinEdit1->setValue(200);
     CSpinEdit1->setGeometry(146, 30, 74, 24);
