@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "common/Cp1251.h"
+#include "common/PointGrid.h"
 #include "device/Protocol.h"
 #include "platform/Dialogs.h"
 
@@ -343,21 +344,8 @@ void DeviceLink::ControlLorvane() {
 
 void DeviceLink::ToggleLedTest() {
     if (f_.ledTestRunning == 0) {
-        for (auto& p : mask_) p.included = 1;
-        auto clear = [&](int q, int slot) { mask_[pointIndex(q, slot)].included = 0; };
-        if (s_.deviceType == kDeviceFull) {
-            for (int q = 0; q < 4; ++q)
-                for (int slot = 53; slot < kSlotsPerQuadrant; ++slot) clear(q, slot);
-            for (int q = 0; q < 2; ++q)
-                for (int slot : {50, 51, 52}) clear(q, slot);
-        } else {
-            for (int slot : {8, 14, 26, 35, 36, 37, 38, 49, 50, 51, 52}) clear(0, slot);
-            for (int q = 1; q < 4; ++q)
-                for (int slot = 0; slot < kDeviceSlots; ++slot)
-                    mask_[pointIndex(q, slot)].included = mask_[pointIndex(0, slot)].included;
-            for (int q = 0; q < 4; ++q)
-                for (int slot = 53; slot < kSlotsPerQuadrant; ++slot) clear(q, slot);
-        }
+        // Every LED of the device type, one after another.
+        for (int i = 0; i < kPoints; ++i) mask_[i].included = deviceHasPosition(s_.deviceType, SlotUse::Led, kEyeOD, i);
         f_.ledTestRunning = 1;
         f_.ledTestStep = 0;
         f_.examRunning = 0;
