@@ -261,20 +261,13 @@ bool menuReadable(const QByteArray& d) {
 // perimeter as it stands; a value outside them is a damaged file. A short file keeps the earlier
 // values, which are in range.
 bool readTest(const QByteArray& d, ExamState& s) {
-    struct {
-        uint8_t ledTestSchedule;
-        int32_t lightLevel, centralPointValue, smallCrossValue, largeCrossValue;
-    } t{s.ledTestSchedule, s.lightLevel, s.centralPointValue, s.smallCrossValue, s.largeCrossValue};
+    ExamState t = s;  // only the file's fields differ from s
     decode(testLorvaneFields, d, t);
     auto in = [](int32_t v, int32_t max) { return v >= 0 && v <= max; };
     if (!in(t.lightLevel, kMaxLightLevel) || !in(t.centralPointValue, kMaxMarkValue) ||
         !in(t.smallCrossValue, kMaxMarkValue) || !in(t.largeCrossValue, kMaxMarkValue))
         return false;
-    s.ledTestSchedule = t.ledTestSchedule;
-    s.lightLevel = t.lightLevel;
-    s.centralPointValue = t.centralPointValue;
-    s.smallCrossValue = t.smallCrossValue;
-    s.largeCrossValue = t.largeCrossValue;
+    s = t;
     return true;
 }
 
