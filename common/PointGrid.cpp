@@ -100,31 +100,47 @@ struct SlotRange {
 
 struct SlotGroup {
     std::array<SlotRange, 5> ranges;
-    // The quadrants by SlotUse (Led, Field, Stored, Printed), of each device type.
-    std::array<uint8_t, 4> full, shortType;
+    // The quadrants by SlotUse (Led, Field, Loaded, Stored, Printed), of each device type.
+    std::array<uint8_t, 5> full, shortType;
 };
 
-//                                                      full type                    short type
-//                                                      Led    Field     Stored Printed  Led   Field  Stored Printed
+constexpr uint8_t Low = LR | LL;
+
+// One row a slot group; for each device type the quadrants of each use, in the order
+// {Led, Field, Loaded, Stored, Printed}.
 const SlotGroup kSlotGroups[] = {
-    {{{{0, 7}, {9, 13}, {15, 25}, {27, 34}, {39, 48}}}, {All, All, All, All}, {All, All, All, All}},
-    {{{{8, 8}, {14, 14}}},                              {All, UR | LR | LL, All, All}, {None, None, None, UR | LR}},
-    {{{{26, 26}, {35, 38}, {49, 49}}},                  {All, UR | LR, All, All}, {None, None, None, UR | LR}},
-    {{{{50, 52}}},                                      {LR | LL, LR, LR, LR | LL}, {None, None, None, UR | LR}},
-    {{{{53, 58}, {60, 61}, {63, 63}, {65, 65}}},        {None, None, None, None}, {None, LR, LR, LR}},
-    {{{{59, 59}, {62, 62}, {64, 64}, {66, 76}}},        {None, None, None, None}, {None, UR | LR, UR | LR, UR | LR}},
-    {{{{77, 77}}},                                      {None, None, None, None}, {None, UR, UR | LR, UR | LR}},
+    {.ranges = {{{0, 7}, {9, 13}, {15, 25}, {27, 34}, {39, 48}}},
+     .full = {All, All, All, All, All},
+     .shortType = {All, All, All, All, All}},
+    {.ranges = {{{8, 8}, {14, 14}}},
+     .full = {All, UR | Low, All, All, All},
+     .shortType = {None, None, All, None, UR | LR}},
+    {.ranges = {{{26, 26}, {35, 38}, {49, 49}}},
+     .full = {All, UR | LR, All, All, All},
+     .shortType = {None, None, All, None, UR | LR}},
+    {.ranges = {{{50, 52}}},
+     .full = {Low, LR, All, LR, Low},
+     .shortType = {None, None, All, None, UR | LR}},
+    {.ranges = {{{53, 58}, {60, 61}, {63, 63}, {65, 65}}},
+     .full = {None, None, All, None, None},
+     .shortType = {None, LR, Low, LR, LR}},
+    {.ranges = {{{59, 59}, {62, 62}, {64, 64}, {66, 76}}},
+     .full = {None, None, All, None, None},
+     .shortType = {None, UR | LR, All, UR | LR, UR | LR}},
+    {.ranges = {{{77, 77}}},
+     .full = {None, None, All, None, None},
+     .shortType = {None, UR, All, UR | LR, UR | LR}},
 };
 
 // The quadrant set of every slot, by device type (0 short, 1 full) and use.
-using SlotQuadrants = std::array<std::array<std::array<uint8_t, kSlotsPerQuadrant>, 4>, 2>;
+using SlotQuadrants = std::array<std::array<std::array<uint8_t, kSlotsPerQuadrant>, 5>, 2>;
 
 SlotQuadrants slotQuadrants() {
     SlotQuadrants out{};
     for (const SlotGroup& g : kSlotGroups)
         for (const SlotRange& r : g.ranges)
             for (int slot = r.from; slot >= 0 && slot <= r.to; ++slot)
-                for (size_t use = 0; use < 4; ++use) {
+                for (size_t use = 0; use < 5; ++use) {
                     out[0][use][size_t(slot)] = g.shortType[use];
                     out[1][use][size_t(slot)] = g.full[use];
                 }

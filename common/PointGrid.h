@@ -54,6 +54,7 @@ void computeScreenPointPositions(const ChartGeometry& g, PointPositions& out);
 enum class SlotUse : uint8_t {
     Led,      // the perimeter has an LED there, for either eye: the device test lights it
     Field,    // in the eye's field on this device: the generator offers it, the screen chart has its cell
+    Loaded,   // a method loaded for this device keeps the point (the same for both eyes)
     Stored,   // the result text keeps its examined byte
     Printed,  // the report keeps its examined byte
 };

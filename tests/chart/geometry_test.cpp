@@ -130,7 +130,7 @@ TEST(OtherCharts, PrintedFrameAndPositions) {
 }
 
 // The positions of each device type and use, counted by quadrant of the right eye; the left eye's
-// counts are the mirror image, and the perimeter's LEDs are the same for both eyes.
+// counts are the mirror image; the perimeter's LEDs and a loaded method's points are the same for both eyes.
 TEST(DevicePositions, EachUseHasItsPositionsInEachQuadrant) {
     const struct {
         uint8_t type;
@@ -139,6 +139,7 @@ TEST(DevicePositions, EachUseHasItsPositionsInEachQuadrant) {
     } cases[] = {
         {kDeviceFull, SlotUse::Led, {50, 50, 53, 53}},    {kDeviceShort, SlotUse::Led, {42, 42, 42, 42}},
         {kDeviceFull, SlotUse::Field, {42, 50, 53, 44}},  {kDeviceShort, SlotUse::Field, {42, 57, 66, 42}},
+        {kDeviceFull, SlotUse::Loaded, {78, 78, 78, 78}}, {kDeviceShort, SlotUse::Loaded, {68, 68, 78, 78}},
         {kDeviceFull, SlotUse::Stored, {50, 50, 53, 50}}, {kDeviceShort, SlotUse::Stored, {42, 57, 67, 42}},
         {kDeviceFull, SlotUse::Printed, {50, 50, 53, 53}}, {kDeviceShort, SlotUse::Printed, {42, 68, 78, 42}},
     };
@@ -148,7 +149,7 @@ TEST(DevicePositions, EachUseHasItsPositionsInEachQuadrant) {
         for (int i = 0; i < kPoints; ++i) {
             od[size_t(quadrantOf(i))] += deviceHasPosition(c.type, c.use, kEyeOD, i);
             os[size_t(quadrantOf(i))] += deviceHasPosition(c.type, c.use, kEyeOS, i);
-            if (c.use == SlotUse::Led) {
+            if (c.use == SlotUse::Led || c.use == SlotUse::Loaded) {
                 EXPECT_EQ(deviceHasPosition(c.type, c.use, kEyeOS, i), deviceHasPosition(c.type, c.use, kEyeOD, i)) << i;
             }
         }
