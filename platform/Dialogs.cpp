@@ -14,7 +14,7 @@ public:
         std::fprintf(stderr, "message: %s%s%s\n", caption.isEmpty() ? "" : qPrintable(caption), caption.isEmpty() ? "" : ": ",
                      qPrintable(text));
         std::fflush(stderr);
-        if (buttons == Buttons::YesNo) return Answer::No;
+        if (buttons == Buttons::YesNo || buttons == Buttons::NoYes) return Answer::No;
         return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
     }
     int execModal(QDialog&, const QString& caption) override {
@@ -55,6 +55,10 @@ void showMessage(const QString& text) { messages().message(text, QString(), Butt
 
 bool askYesNo(const QString& text, const QString& caption) {
     return messages().message(text, caption, Buttons::YesNo, Icon::Question) == Answer::Yes;
+}
+
+bool askNoYes(const QString& text, const QString& caption) {
+    return messages().message(text, caption, Buttons::NoYes, Icon::Question) == Answer::Yes;
 }
 
 Answer messageBox(const QString& text, const QString& caption, Buttons buttons, Icon icon) {

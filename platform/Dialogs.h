@@ -13,7 +13,8 @@ class QWidget;
 
 namespace plat {
 
-enum class Buttons { Ok, YesNo, OkCancel };
+// NoYes: Yes and No with No the default, for a question whose hasty Enter must lose nothing.
+enum class Buttons { Ok, YesNo, OkCancel, NoYes };
 enum class Answer { Ok, Yes, No, Cancel };
 enum class Icon { None, Information, Warning, Error, Question };
 
@@ -42,6 +43,8 @@ QString applicationTitle();
 void showMessage(const QString& text);
 // A confirmation with exactly Yes and No (Esc is No); true for Yes.
 bool askYesNo(const QString& text, const QString& caption = QString());
+// The same with No the default button.
+bool askNoYes(const QString& text, const QString& caption = QString());
 Answer messageBox(const QString& text, const QString& caption, Buttons buttons, Icon icon = Icon::None);
 // A line on standard error when LORVANE_TRACE is set, for a maintainer following a run.
 void trace(const QString& what);

@@ -28,10 +28,10 @@ public:
             case Icon::Question: box.setIcon(QMessageBox::Question); break;
             case Icon::None: break;
         }
-        if (buttons == Buttons::YesNo) {
+        if (buttons == Buttons::YesNo || buttons == Buttons::NoYes) {
             QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
             QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-            box.setDefaultButton(yes);
+            box.setDefaultButton(buttons == Buttons::NoYes ? no : yes);
             box.setEscapeButton(no);
             box.exec();
             return box.clickedButton() == yes ? Answer::Yes : Answer::No;

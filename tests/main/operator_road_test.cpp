@@ -32,7 +32,7 @@
 #include "platform/Process.h"
 #include "platform/Sound.h"
 #include "tests/support/PointText.h"
-#include "tests/support/Workstation.h"
+#include "tests/support/MainWindowRig.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
@@ -44,23 +44,15 @@ using lvtest::pointText;
 const std::set<int> kProbaOD = {2, 4, 19, 80, 82, 97, 158, 175, 236, 253};
 const std::set<int> kCentreOD = {3, 5, 20, 81};
 
-class OperatorRoad : public ::testing::Test, public lvtest::ScriptedServices {
+class OperatorRoad : public lvtest::MainWindowRig {
 public:
-    lvtest::VirtualTime time;
-    QTemporaryDir dir;
-    QString previousDir = QDir::currentPath();
-    QString source;
-    std::unique_ptr<lv::sim::SimPerimeter> sim;
-    std::unique_ptr<lv::TFormMain> w;
     // What the operator does in a window shown modally; without a script it is closed at once.
     std::map<QDialog*, std::function<void(QDialog&)>> inWindow;
 
     virtual void configure(lv::sim::PatientConfig&) {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(lvtest::enterWorkingFolder(dir.path()));
-        lv::records() = lv::Records{};
-        ASSERT_NO_FATAL_FAILURE(lvtest::createArchive(dir.path(), source));
+        ASSERT_NO_FATAL_FAILURE(enterFolder({.archive = lvtest::MainWindowOptions::EmptyArchive, .ledTestAtStart = false}));
         {
             plat::Db db(source);
             ASSERT_TRUE(db.open());
@@ -86,13 +78,9 @@ public:
         lv::sim::PatientConfig pc;
         pc.seed = 11;
         configure(pc);
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc, pc);
-        plat::setSerialLineFactory(sim->lineFactory());
+        connectPerimeter(pc);
 
-        w = std::make_unique<lv::TFormMain>();
-        lv::FormMain = w.get();
-        w->Save->setDataSource(source);
-        w->FormCreate();
+        create();
         lv::FormAdmin = new lv::TFormAdmin(w.get());
         lv::FormColveMenu = new lv::TFormColveMenu();
         lv::FormColveMenu->DataSource = source;
@@ -115,12 +103,8 @@ public:
         lv::FormColveMenu = nullptr;
         lv::FormArc = nullptr;
         lv::FormPatientData = nullptr;
-        w.reset();
+        MainWindowRig::TearDown();
         lv::FormAdmin = nullptr;
-        lv::FormMain = nullptr;
-        plat::setSerialLineFactory(nullptr);
-        sim.reset();
-        QDir::setCurrent(previousDir);
     }
 
     // The operator clicks only what is on screen.
