@@ -8,7 +8,7 @@
 
 #include "config/ConfigFiles.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 

@@ -23,8 +23,8 @@
 #include "methods/MethodPoints.h"
 #include "main/windows/PatientEntry.h"
 #include "device/windows/FormSizePoint.h"
-#include "platform/Interface.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/Interface.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 
@@ -460,6 +460,7 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 #include "report/windows/PrintDialog.h"
 #include "main/windows/SettingsWindows.h"
 #include "platform/Dialogs.h"
+#include "platform/windows/MessageBoxes.h"
 
 namespace lv {
 

@@ -14,7 +14,7 @@
 #include "methods/MethodPoints.h"
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 

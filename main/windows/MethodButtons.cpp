@@ -4,7 +4,8 @@
 
 #include "methods/windows/SubMethodChoosers.h"
 #include "platform/Dialogs.h"
-#include "platform/Interface.h"
+#include "platform/windows/MessageBoxes.h"
+#include "platform/windows/Interface.h"
 
 namespace lv {
 

@@ -14,7 +14,7 @@
 #include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include "main/windows/SettingsWindows.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"

@@ -1,4 +1,4 @@
-#include "platform/Interface.h"
+#include "platform/windows/Interface.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
