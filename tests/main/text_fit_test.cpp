@@ -97,7 +97,7 @@ public:
             const QString file = w->objectName().isEmpty() ? w->windowTitle() : w->objectName();
             shot.save(QDir(shots).filePath(QStringLiteral("%1 %2.png").arg(++shown_).arg(file)));
         }
-        QStringList cuts = TextFit(w).check();
+        QStringList cuts = TextFit(w, true).check();
         if (close) w->hide();
         return cuts;
     }
