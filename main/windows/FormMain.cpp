@@ -140,7 +140,7 @@ void TFormMain::buildControls() {
         return b;
     };
     SpeedButton2 = tool(QStringLiteral("Нов."), QStringLiteral("Очистить информацию о пациенте и исследовании"), "SpeedButton2");
-    SpeedButton9 = tool(QStringLiteral("Сохр."), QStringLiteral("Сохранить"), "SpeedButton9");
+    SpeedButton9 = tool(QStringLiteral("Сохр."), QStringLiteral("Сохранить данные в архиве"), "SpeedButton9");
     SpeedButton3 = tool(QStringLiteral("Печ."), QStringLiteral("Печать отчета"), "SpeedButton3");
     SpeedButton10 = tool(QStringLiteral("Арх."), QStringLiteral("Открыть архив"), "SpeedButton10");
     SpeedButton5 = tool(QStringLiteral("Адм."), QStringLiteral("Администрирование"), "SpeedButton5");
