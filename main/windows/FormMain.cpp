@@ -482,7 +482,7 @@ void TFormMain::PlaceBesideAdminButton(QWidget& w, int number) {
 
 std::optional<QString> TFormMain::QuickButtonCaption(int slot) {
     if (slot < 0 || slot >= int(btnSpeedButton.size()) || !btnSpeedButton[size_t(slot)]) return std::nullopt;
-    return btnSpeedButton[size_t(slot)]->text();
+    return Methods ? Methods->Caption(slot) : btnSpeedButton[size_t(slot)]->text();
 }
 
 void TFormMain::RefreshQuickButtons() {
