@@ -82,6 +82,18 @@ void ScreenChart::DrawRings() {
 
 void ScreenChart::DrawMeridians() { drawChartMeridians(*canvas_, screenChart_, screenMeridianStyle()); }
 
+void ScreenChart::DrawEmptyChart() {
+    ClearChart();
+    ComputeChartGeometry();
+    ComputePointPositions();
+    DrawRings();
+    DrawMeridians();
+    canvas_->setPenColor(plat::kBlack);
+    canvas_->setBrushColor(plat::kWhite);
+    canvas_->setBrushStyle(plat::BrushStyle::Solid);
+    imageChanged();
+}
+
 void ScreenChart::RedrawChart() {
     plat::Canvas& c = *canvas_;
     ClearChart();

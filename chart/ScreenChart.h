@@ -70,6 +70,9 @@ public:
     void ComputePointPositions();
     void DrawRings();
     void DrawMeridians();
+    // The empty frame (geometry, point positions, rings, meridians) with a black pen and a white
+    // brush, shown at once: nothing of an earlier examination stays under the LED test.
+    void DrawEmptyChart();
     void DrawPointMarkers(bool withResults);
     void DrawMethodCaption();  // currentMethodCaption at the top, black, 12 points
     void DrawPointMarker(int index, unsigned code);

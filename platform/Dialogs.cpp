@@ -24,10 +24,10 @@ public:
             case Icon::Question: box.setIcon(QMessageBox::Question); break;
             case Icon::None: break;
         }
-        if (buttons == Buttons::YesNo) {
+        if (buttons == Buttons::YesNo || buttons == Buttons::NoYes) {
             QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
             QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-            box.setDefaultButton(yes);
+            box.setDefaultButton(buttons == Buttons::NoYes ? no : yes);
             box.setEscapeButton(no);
             box.exec();
             return box.clickedButton() == yes ? Answer::Yes : Answer::No;
@@ -59,7 +59,7 @@ public:
         std::fprintf(stderr, "message: %s%s%s\n", caption.isEmpty() ? "" : qPrintable(caption), caption.isEmpty() ? "" : ": ",
                      qPrintable(text));
         std::fflush(stderr);
-        if (buttons == Buttons::YesNo) return Answer::No;
+        if (buttons == Buttons::YesNo || buttons == Buttons::NoYes) return Answer::No;
         return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
     }
     int execModal(QDialog& dialog) override {
@@ -103,6 +103,10 @@ void showMessage(const QString& text) { messages().message(text, QString(), Butt
 
 bool askYesNo(const QString& text, const QString& caption) {
     return messages().message(text, caption, Buttons::YesNo, Icon::Question) == Answer::Yes;
+}
+
+bool askNoYes(const QString& text, const QString& caption) {
+    return messages().message(text, caption, Buttons::NoYes, Icon::Question) == Answer::Yes;
 }
 
 Answer messageBox(const QString& text, const QString& caption, Buttons buttons, Icon icon) {

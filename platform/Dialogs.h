@@ -10,7 +10,8 @@ class QWidget;
 
 namespace plat {
 
-enum class Buttons { Ok, YesNo, OkCancel };
+// NoYes: Yes and No with No the default, for a question whose hasty Enter must lose nothing.
+enum class Buttons { Ok, YesNo, OkCancel, NoYes };
 enum class Answer { Ok, Yes, No, Cancel };
 enum class Icon { None, Information, Warning, Error, Question };
 
@@ -33,6 +34,8 @@ QString applicationTitle();
 void showMessage(const QString& text);
 // A confirmation with exactly Yes and No (Esc is No); true for Yes.
 bool askYesNo(const QString& text, const QString& caption = QString());
+// The same with No the default button.
+bool askNoYes(const QString& text, const QString& caption = QString());
 Answer messageBox(const QString& text, const QString& caption, Buttons buttons, Icon icon = Icon::None);
 int execModal(QDialog& dialog);
 // A line on standard error when LORVANE_TRACE is set, for a maintainer following a run.

@@ -445,6 +445,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
 
 void TFormMain::closeEvent(QCloseEvent* e) {
     // The title-bar close ends the message loop; the shut-down runs with the window's destruction.
+    if (!exitConfirmed_ && !MayExit()) {
+        e->ignore();
+        return;
+    }
+    exitConfirmed_ = true;
     e->accept();
 }
 

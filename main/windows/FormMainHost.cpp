@@ -67,16 +67,7 @@ void TFormMain::RedrawChart() { Chart->RedrawChart(); }
 void TFormMain::DrawPointMarkers(bool showResults) { Chart->DrawPointMarkers(showResults); }
 void TFormMain::DrawPointMarker(int index, int code) { Chart->DrawPointMarker(index, unsigned(code)); }
 
-void TFormMain::DrawEmptyChart() {
-    Chart->ClearChart();
-    Chart->ComputeChartGeometry();
-    Chart->ComputePointPositions();
-    Chart->DrawRings();
-    Chart->DrawMeridians();
-    Chart->canvas().setPenColor(plat::kBlack);
-    Chart->canvas().setBrushColor(plat::kWhite);
-    Chart->canvas().setBrushStyle(plat::BrushStyle::Solid);
-}
+void TFormMain::DrawEmptyChart() { Chart->DrawEmptyChart(); }
 
 bool TFormMain::TestWindowActive() { return FormTestLorvane && FormTestLorvane->isVisible(); }
 
@@ -138,8 +129,9 @@ void TFormMain::ExaminationRunning(bool running) {
         Save->rememberEyeMethod(State.currentEye);
         Save->markUnsaved();
     }
+    // "Адм." too: its configuration restore rewrites the files a running examination reads.
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, SpeedButton18, SpeedButton3, SpeedButtonPrinting,
-                                                      SpeedButton10, SpeedButton20})
+                                                      SpeedButton10, SpeedButton20, SpeedButton5})
         w->setEnabled(!running);
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton9, SpeedButton19})
         w->setEnabled(!running && !saveGuardHidden_);

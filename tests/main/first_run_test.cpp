@@ -15,37 +15,18 @@
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
-#include "tests/support/Workstation.h"
+#include "tests/support/MainWindowRig.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
 
-class FirstRun : public ::testing::Test, public lvtest::ScriptedServices {
+class FirstRun : public lvtest::MainWindowRig {
 public:
-    lvtest::VirtualTime time;
-    QTemporaryDir dir;
-    QString previousDir = QDir::currentPath();
-    std::unique_ptr<lv::sim::SimPerimeter> sim;
-    std::unique_ptr<lv::TFormMain> w;
-
     void SetUp() override {
-        lvtest::copyShippedFolder(dir.path());
-        lvtest::useShippedArchive(dir.path());
-        QDir::setCurrent(dir.path());
-        lv::records() = lv::Records{};
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
-        plat::setSerialLineFactory(sim->lineFactory());
-        w = std::make_unique<lv::TFormMain>();
-        lv::FormMain = w.get();
-        w->FormCreate();
+        ASSERT_NO_FATAL_FAILURE(enterFolder({.archive = lvtest::MainWindowOptions::ShippedArchive}));
+        connectPerimeter();
+        create();
         w->show();
-    }
-    void TearDown() override {
-        w.reset();
-        lv::FormMain = nullptr;
-        plat::setSerialLineFactory(nullptr);
-        sim.reset();
-        QDir::setCurrent(previousDir);
     }
 };
 

@@ -21,38 +21,16 @@
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
-#include "tests/support/Workstation.h"
+#include "tests/support/MainWindowRig.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
 
-using lvtest::VirtualTime;
-
-class MainWindow : public ::testing::Test, public lvtest::ScriptedServices {
+class MainWindow : public lvtest::MainWindowRig {
 public:
-    VirtualTime time;
-    QTemporaryDir dir;
-    QString previousDir = QDir::currentPath();
-    std::unique_ptr<lv::sim::SimPerimeter> sim;
-    std::unique_ptr<lv::TFormMain> w;
-
     void SetUp() override {
-        lvtest::copyShippedFolder(dir.path());
-        QDir::setCurrent(dir.path());
-        lv::records() = lv::Records{};
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
-        plat::setSerialLineFactory(sim->lineFactory());
-    }
-    void TearDown() override {
-        w.reset();
-        plat::setSerialLineFactory(nullptr);
-        sim.reset();
-        QDir::setCurrent(previousDir);
-    }
-    void create() {
-        w = std::make_unique<lv::TFormMain>();
-        lv::FormMain = w.get();
-        w->FormCreate();
+        ASSERT_NO_FATAL_FAILURE(enterFolder({}));
+        connectPerimeter();
     }
     std::vector<lv::sim::CommandRecord> commands() const { return sim->device().commands(); }
     void setSchedule(uint8_t schedule) {
@@ -67,8 +45,7 @@ TEST_F(MainWindow, GreetsThePerimeterAndOpensTheButtonsOnlyAfterItsAnswer) {
     for (uint8_t schedule : {3, 0}) {  // without and with the LED test at start-up
         SCOPED_TRACE(int(schedule));
         setSchedule(schedule);
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
-        plat::setSerialLineFactory(sim->lineFactory());
+        connectPerimeter();
         create();
         EXPECT_FALSE(w->SpeedButton11->isEnabled()) << "no answer yet";
         EXPECT_FALSE(w->SpeedButton1->isEnabled());

@@ -47,29 +47,22 @@
 #include "platform/Process.h"
 #include "platform/Sound.h"
 #include "tests/support/TextFit.h"
-#include "tests/support/Workstation.h"
+#include "tests/support/MainWindowRig.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
 
 using lvtest::TextFit;
 
-class Windows : public ::testing::Test, public lvtest::ScriptedServices {
+// The windows as the program's start-up creates them.
+class Windows : public lvtest::MainWindowRig {
 public:
-    lvtest::VirtualTime time;
-    QTemporaryDir dir;
-    QString previousDir = QDir::currentPath();
-    std::unique_ptr<lv::sim::SimPerimeter> sim;
     int shown_ = 0;
 
     void SetUp() override {
         plat::prepareInterface();
-        lvtest::copyShippedFolder(dir.path());
-        lvtest::useShippedArchive(dir.path());
-        QDir::setCurrent(dir.path());
-        lv::records() = lv::Records{};
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
-        plat::setSerialLineFactory(sim->lineFactory());
+        ASSERT_NO_FATAL_FAILURE(enterFolder({.archive = lvtest::MainWindowOptions::ShippedArchive}));
+        connectPerimeter();
         // Modal windows opened by another window are checked on their own.
         msgs.onModal = [](QDialog&) { return 0; };
     }
@@ -84,8 +77,7 @@ public:
         drop(lv::FormQantityScr), drop(lv::FormTestLorvane), drop(lv::FormTimeSize), drop(lv::FormAdmin);
         drop(lv::FormArc);
         delete lv::FormMain;
-        plat::setSerialLineFactory(nullptr);
-        QDir::setCurrent(previousDir);
+        MainWindowRig::TearDown();
     }
 
     QStringList look(QWidget* w, bool close = true) {
