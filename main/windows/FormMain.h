@@ -173,7 +173,7 @@ public:
     QToolButton* SpeedButton2;   // "Очистить информацию о пациенте и исследовании"
     QToolButton* SpeedButton3;   // "Печать отчета"
     QToolButton* SpeedButton5;   // "Администрирование"
-    QToolButton* SpeedButton9;   // save
+    QToolButton* SpeedButton9;   // "Сохранить данные в архиве"
     QToolButton* SpeedButton10;  // "Открыть архив"
     QToolButton* SpeedButton17;  // "Завершение работы"
 

@@ -13,7 +13,7 @@
 #include "methods/MethodPoints.h"
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 
@@ -88,15 +88,7 @@ void TFormMain::SetReleasePromptVisible(bool visible) {
     if (visible) Panel1->raise();
 }
 
-void TFormMain::DrawMethodCaption() {
-    auto& c = Chart->canvas();
-    c.setFontColor(plat::kBlack);
-    c.setFontSize(12);
-    const int x = (Chart->width() - c.textWidth(State.currentMethodCaption)) / 2;
-    const int y = c.textHeight(QStringLiteral("П")) / 4;
-    c.textOut(x, y, State.currentMethodCaption);
-    Chart->imageChanged();
-}
+void TFormMain::DrawMethodCaption() { Chart->DrawMethodCaption(); }
 
 void TFormMain::DrawFinishTexts(const QString& reliability, const QString& level, bool show) {
     auto& c = Chart->canvas();

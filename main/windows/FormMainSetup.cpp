@@ -23,7 +23,7 @@
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 

@@ -10,12 +10,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include "main/windows/SettingsWindows.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
@@ -269,6 +272,29 @@ TEST_F(MainWindow, CtrlYTogglesTheDiagnosticStrip) {
     EXPECT_EQ(w->Button3->width(), w->width());
     w->FormKeyDown(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w->height(), h);
+}
+
+// The mouse resting on a tool-bar button shows what the button does.
+TEST_F(MainWindow, TheToolBarButtonsHint) {
+    create();
+    w->show();
+    const std::pair<QToolButton*, const char*> hints[] = {
+        {w->SpeedButton2, "Очистить информацию о пациенте и исследовании"},
+        {w->SpeedButton9, "Сохранить данные в архиве"},
+        {w->SpeedButton3, "Печать отчета"},
+        {w->SpeedButton10, "Открыть архив"},
+        {w->SpeedButton5, "Администрирование"},
+        {w->SpeedButton17, "Завершение работы"}};
+    for (const auto& [b, hint] : hints) {
+        SCOPED_TRACE(b->text().toStdString());
+        const QPoint at = b->rect().center();
+        QTest::mouseMove(b, at);
+        QHelpEvent hover(QEvent::ToolTip, at, b->mapToGlobal(at));
+        QApplication::sendEvent(b, &hover);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text().toStdString(), hint);
+        QToolTip::hideText();
+    }
 }
 
 }  // namespace

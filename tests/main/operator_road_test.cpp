@@ -537,8 +537,9 @@ TEST_F(OperatorRoadSaving, TestAfterAnExaminationShowsTheEmptyChart) {
     ASSERT_TRUE(time.vc.advanceUntil([&] { return stimuli() >= before + 5; }, 5000)) << "LEDs 0 to 4 lit";
     QApplication::processEvents();
     EXPECT_TRUE(screen == w->Chart->image().convertToFormat(QImage::Format_RGB32)) << "the chart on screen as drawn";
-    for (int i : kProbaOD)
+    for (int i : kProbaOD) {
         if (i > 4) EXPECT_NE(shown(i), plat::kLime) << "no result at " << i << " while the LEDs are lit";
+    }
     EXPECT_EQ(shown(4), plat::kLime) << "a lit LED is marked";
     w->Image1->removeEventFilter(&painted);
 }
