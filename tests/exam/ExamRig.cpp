@@ -140,7 +140,7 @@ bool Rig::runToEnd(int64_t maxMs) {
     return ended;
 }
 
-void Rig::linkLost() {
+void Rig::silenceThePerimeter() {
     const int before = lossMessages();
     perimeter().port().setSilent(true);
     if (!install.vc.advanceUntil([&] { return lossMessages() > before; }, 5000))

@@ -106,7 +106,7 @@ public:
     bool runToEnd(int64_t maxMs = 3'600'000);
     void advance(int64_t ms) { install.vc.advance(ms); }
     // The perimeter falls silent; runs until the watchdog has given the link up.
-    void linkLost();
+    void silenceThePerimeter();
     // "Нет связи с Лорвейном" shown so far.
     int lossMessages() const;
 

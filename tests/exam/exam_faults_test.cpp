@@ -102,7 +102,7 @@ TEST(ExamFaults, StopAndPauseDuringTheStartDelay) {
         rig.start();
         rig.advance(300);
         rig.exam.PauseClick();
-        rig.linkLost();
+        rig.silenceThePerimeter();
         rig.advance(10000);
         EXPECT_TRUE(rig.stimuli.empty());
         EXPECT_TRUE(rig.panelsEnabled);
@@ -203,7 +203,7 @@ TEST(ExamFaults, LinkLossLeavesTheEyeIncomplete) {
         rig.start();
         ASSERT_TRUE(rig.install.vc.advanceUntil([&] { return anyInPhase(rig, phase); }, 600000));
         rig.advance(3000);
-        rig.linkLost();
+        rig.silenceThePerimeter();
         rig.advance(5000);
         EXPECT_EQ(rig.st.odComplete, 0);
         for (const auto& p : rig.data.StoredResultsFullOD) {

@@ -121,7 +121,7 @@ TEST(ExamLink, ThePollFindsThePerimeterAgainAfterALoss) {
     Rig rig;
     KnownField f;
     intoTheMainPhase(rig, f);
-    rig.linkLost();
+    rig.silenceThePerimeter();
     rig.advance(2500);
     ASSERT_FALSE(rig.buttons[button(RunButton::Start)]);
     rig.perimeter().port().setSilent(false);
