@@ -538,7 +538,9 @@ TEST_F(OperatorRoadSaving, TestAfterAnExaminationShowsTheEmptyChart) {
     QApplication::processEvents();
     EXPECT_TRUE(screen == w->Chart->image().convertToFormat(QImage::Format_RGB32)) << "the chart on screen as drawn";
     for (int i : kProbaOD) {
-        if (i > 4) EXPECT_NE(shown(i), plat::kLime) << "no result at " << i << " while the LEDs are lit";
+        if (i > 4) {
+            EXPECT_NE(shown(i), plat::kLime) << "no result at " << i << " while the LEDs are lit";
+        }
     }
     EXPECT_EQ(shown(4), plat::kLime) << "a lit LED is marked";
     w->Image1->removeEventFilter(&painted);
