@@ -11,9 +11,10 @@
 #include "main/windows/SettingsWindows.h"
 #include "methods/windows/FormCreateMeasurment.h"
 #include "methods/windows/MethodWindows.h"
-#include "platform/Application.h"
+#include "platform/windows/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
+#include "platform/windows/MessageBoxes.h"
 
 namespace lv {
 
@@ -68,6 +69,7 @@ int RunWorkstation(int argc, char** argv) {
     plat::setApplicationTitle(QStringLiteral("Lorvane"));
     const bool first = plat::acquireInstanceLock("OneOnly");
     plat::Application app(argc, argv);
+    plat::useMessageBoxes();
     if (!first) {
         plat::showMessage(QStringLiteral("Другой экземпляр приложения уже работает!"));
         return 1;

@@ -1,4 +1,4 @@
-#include "platform/Application.h"
+#include "platform/windows/Application.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Dialogs.h"
-#include "platform/Interface.h"
+#include "platform/windows/Interface.h"
 
 namespace plat {
 
