@@ -63,6 +63,8 @@ void ShutDownOnTermination() {
 }
 
 int RunWorkstation(int argc, char** argv) {
+    // A termination request before the windows exist finds nothing to write: code 1 at once.
+    plat::catchTermination(1);
     plat::rememberArguments(argc, argv);
     plat::setApplicationTitle(QStringLiteral("Lorvane"));
     const bool first = plat::acquireInstanceLock("OneOnly");

@@ -33,7 +33,11 @@ void TFormMain::SetButtonEnabled(RunButton button, bool enabled) {
     b->setEnabled(enabled);
 }
 
-void TFormMain::SetButtonVisible(RunButton button, bool visible) { runButton(button)->setVisible(visible); }
+void TFormMain::SetButtonVisible(RunButton button, bool visible) {
+    QToolButton* b = runButton(button);
+    if (b->isHidden() == visible) plat::trace(QStringLiteral("%1 %2").arg(b->objectName(), visible ? "shown" : "hidden"));
+    b->setVisible(visible);
+}
 
 void TFormMain::EnablePanels() {
     for (QWidget* p : std::initializer_list<QWidget*>{PanelPerson, PanelRegim, PanelMeasurment, PanelLight, PanelEye,
@@ -74,9 +78,8 @@ int TFormMain::BrightnessPosition() const { return TrackBarBright->value(); }
 void TFormMain::SetBrightnessPosition(int position) { TrackBarBright->setValue(position); }
 
 void TFormMain::ShowButton(RunButton button, bool on) {
-    QToolButton* b = runButton(button);
-    b->setEnabled(on);
-    b->setVisible(on);
+    SetButtonEnabled(button, on);
+    SetButtonVisible(button, on);
 }
 
 bool TFormMain::ButtonEnabled(RunButton button) const { return runButton(button)->isEnabled(); }

@@ -505,6 +505,40 @@ TEST_F(OperatorRoad, TestPressedTwiceStopsTheLedTest) {
     EXPECT_TRUE(w->SpeedButton13->isVisible()) << "an examination runs";
 }
 
+// LORVANE_TRACE: a line for every change of the run buttons, also those an examination makes when
+// it hides ▶ and "Тест" at its start and shows them at its end. The trace reads the variable once per
+// process (each CTest case is a process of its own), so it is set before the window is made.
+class OperatorRoadTraced : public OperatorRoad {
+public:
+    OperatorRoadTraced() { qputenv("LORVANE_TRACE", "1"); }
+    ~OperatorRoadTraced() override { qunsetenv("LORVANE_TRACE"); }
+};
+
+TEST_F(OperatorRoadTraced, EveryChangeOfTheRunButtonsOverAnExaminationIsTraced) {
+    onlyPhaseBoxes(false, false, false, false);
+    testing::internal::CaptureStderr();
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
+    QStringList lines;
+    for (const QString& l : QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n'))
+        if (l.startsWith("trace: SpeedButton")) lines << l.mid(7);
+    // Each button's lines in their order. ▶ sits in the command panel, which the examination disables
+    // first: it is only hidden then, and enabled again before it is shown.
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"SpeedButton11", "hidden enabled shown"},            // ▶
+        {"SpeedButton1", "disabled hidden enabled shown"},    // Тест
+        {"SpeedButton12", "enabled shown disabled hidden"},   // pause
+        {"SpeedButton13", "enabled shown disabled hidden"},   // stop
+    };
+    for (const auto& [button, want] : expected) {
+        QStringList got;
+        for (const QString& l : lines)
+            if (l.section(' ', 0, 0) == button) got << l.section(' ', 1);
+        EXPECT_EQ(got.join(' ').toStdString(), want.toStdString()) << button.toStdString() << " in " << lines.join(" | ").toStdString();
+    }
+}
+
 // "Тест" after an examination shows the empty chart on screen at once: none of the examination's
 // markers stays under the LEDs being lit. The screen is what the chart view has painted.
 TEST_F(OperatorRoadSaving, TestAfterAnExaminationShowsTheEmptyChart) {
@@ -538,7 +572,9 @@ TEST_F(OperatorRoadSaving, TestAfterAnExaminationShowsTheEmptyChart) {
     QApplication::processEvents();
     EXPECT_TRUE(screen == w->Chart->image().convertToFormat(QImage::Format_RGB32)) << "the chart on screen as drawn";
     for (int i : kProbaOD) {
-        if (i > 4) EXPECT_NE(shown(i), plat::kLime) << "no result at " << i << " while the LEDs are lit";
+        if (i > 4) {
+            EXPECT_NE(shown(i), plat::kLime) << "no result at " << i << " while the LEDs are lit";
+        }
     }
     EXPECT_EQ(shown(4), plat::kLime) << "a lit LED is marked";
     w->Image1->removeEventFilter(&painted);
