@@ -462,6 +462,10 @@ StoredLoad loadStoredExamination(const QString& dataSource, const RecordListRow&
     e.dateText = archiveCellText(record.saveData);
     e.methodOS = os.typeMeas;
     e.methodOD = od.typeMeas;
+    // The save stores an empty conclusion as a single blank.
+    auto conclusion = [](const QString& stored) { return stored.trimmed().isEmpty() ? QString() : stored; };
+    e.conclusionOS = conclusion(os.comment);
+    e.conclusionOD = conclusion(od.comment);
     ExamState& s = e.snapshot;
     s = base;
     s.deviceType = kDeviceFull;

@@ -128,6 +128,7 @@ struct StoredExamination {
     int32_t keyOD = 0, keyOS = 0;
     QString dateText;
     QString methodOS, methodOD;  // each eye's method caption
+    QString conclusionOS, conclusionOD;  // as typed, line breaks kept; empty when none was
     ExamState snapshot;          // the stored figures of both eyes on the full device type
     ResultSet resultsOS{}, resultsOD{};
 };
