@@ -577,6 +577,20 @@ INSTANTIATE_TEST_SUITE_P(Engines, ArchiveWindows, ::testing::Values(Engine::Sqli
 // "ПЕЧАТЬ ОТЧЁТА" clicked as the operator would, on a workstation without a printer: the print
 // choice, the files written and the messages. Printing reads nothing more from the archive than
 // the load, so one engine is enough.
+// The archive file removed while the program runs: the patient list says it cannot open the
+// archive and leaves no empty archive in its place, for the next save to fail on.
+TEST_P(ArchiveWindows, ARemovedArchiveFileIsNotReplacedByAnEmptyOne) {
+    if (GetParam() != Engine::Sqlite) GTEST_SKIP() << "an archive file is SQLite's";
+    const QString file = db->dir.filePath("Lorvane.db");
+    db->admin->close();
+    ASSERT_TRUE(QFile::remove(file));
+    arc->show();
+    EXPECT_EQ(msgs.texts(), QStringList{"Ошибка отрытия базы"});
+    EXPECT_EQ(arc->rowCount(), 0);
+    arc->hide();
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 class ArchivePrint : public ArchiveWindows {
 public:
     lvtest::ChoiceGuard choice;
