@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/PointGrid.h"
+
 namespace lv {
 
 uint32_t packPointResult(const PointResult& p) {
@@ -107,37 +109,17 @@ DecodeOutcome decodeResultText(const QString& text, ResultSet& set) {
 }
 
 void clearUnsavedPoints(uint8_t deviceType, ResultSet& od, ResultSet& os) {
-    auto clear = [](ResultSet& s, int quadrant, int slot) { s[pointIndex(quadrant, slot)].examined = 0; };
-    if (deviceType == kDeviceFull) {
-        for (int q = 0; q < 4; ++q)
-            for (int slot = 53; slot <= 77; ++slot) {
-                clear(od, q, slot);
-                clear(os, q, slot);
+    // The short device stores quadrant 0's flag in the other quadrants too.
+    const bool fromFirstQuadrant = deviceType != kDeviceFull;
+    for (auto [s, eye] : {std::pair{&od, kEyeOD}, std::pair{&os, kEyeOS}})
+        for (int slot = 0; slot < kSlotsPerQuadrant; ++slot) {
+            const uint8_t first = (*s)[pointIndex(0, slot)].examined;
+            for (int q = 0; q < 4; ++q) {
+                uint8_t& examined = (*s)[pointIndex(q, slot)].examined;
+                if (fromFirstQuadrant) examined = first;
+                if (!deviceHasPosition(deviceType, SlotUse::Stored, eye, pointIndex(q, slot))) examined = 0;
             }
-        for (int slot = 50; slot <= 52; ++slot) {
-            for (int q : {0, 1, 3}) clear(od, q, slot);
-            for (int q : {0, 1, 2}) clear(os, q, slot);
         }
-        return;
-    }
-    // Short device: quadrant 0 carries the layout, the others copy it, then each eye drops the
-    // outer positions on its own side.
-    for (ResultSet* s : {&od, &os}) {
-        for (int slot : {8, 14, 26, 35, 36, 37, 38, 49, 50, 51, 52}) clear(*s, 0, slot);
-        for (int slot = 0; slot < kSlotsPerQuadrant; ++slot)
-            for (int q = 1; q < 4; ++q) (*s)[pointIndex(q, slot)].examined = (*s)[pointIndex(0, slot)].examined;
-    }
-    const int partial[] = {53, 54, 55, 56, 57, 58, 60, 61, 63, 65};
-    for (int slot : partial) clear(od, 1, slot);
-    for (int slot = 53; slot <= 77; ++slot) {
-        clear(od, 0, slot);
-        clear(od, 3, slot);
-    }
-    for (int slot : partial) clear(os, 0, slot);
-    for (int slot = 53; slot <= 77; ++slot) {
-        clear(os, 1, slot);
-        clear(os, 2, slot);
-    }
 }
 
 QString EncodeResults(const ExamState& state, StoredResults& stored, uint8_t eye) {

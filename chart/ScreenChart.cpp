@@ -2,6 +2,40 @@
 
 namespace lv {
 
+namespace {
+
+constexpr int kEyeLabelX = 10;
+constexpr int kEyeLabelY = 10;
+constexpr int kEyeLabelHeight = 30;
+constexpr int kEyeLabelGap = 8;  // between the eye label and the caption
+
+}  // namespace
+
+MethodCaptionPlace placeMethodCaption(plat::Canvas& c, const QString& caption, int chartWidth) {
+    MethodCaptionPlace place;
+    place.y = c.textHeight(QStringLiteral("П")) / 4;
+    const plat::FontSpec captionFont = c.font();
+    c.setFontHeight(kEyeLabelHeight);
+    const int eyeLabel = std::max(c.textWidth(QStringLiteral("OD")), c.textWidth(QStringLiteral("OS")));
+    c.setFont(captionFont);
+    const int margin = kEyeLabelX + eyeLabel + kEyeLabelGap;
+    const int room = std::max(0, chartWidth - 2 * margin);
+    place.text = caption;
+    if (c.textWidth(caption) > room) {
+        // The longest start of the name that fits with the ellipsis after it.
+        const QString ellipsis(QChar(0x2026));
+        int lo = 0, hi = int(caption.size());
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (c.textWidth(caption.left(mid).trimmed() + ellipsis) <= room) lo = mid;
+            else hi = mid - 1;
+        }
+        place.text = caption.left(lo).trimmed() + ellipsis;
+    }
+    place.x = (chartWidth - c.textWidth(place.text)) / 2;
+    return place;
+}
+
 ScreenChart::ScreenChart(const ScreenChartSources& sources, int width, int height) : src_(sources) {
     resize(width, height);
 }
@@ -48,6 +82,18 @@ void ScreenChart::DrawRings() {
 
 void ScreenChart::DrawMeridians() { drawChartMeridians(*canvas_, screenChart_, screenMeridianStyle()); }
 
+void ScreenChart::DrawEmptyChart() {
+    ClearChart();
+    ComputeChartGeometry();
+    ComputePointPositions();
+    DrawRings();
+    DrawMeridians();
+    canvas_->setPenColor(plat::kBlack);
+    canvas_->setBrushColor(plat::kWhite);
+    canvas_->setBrushStyle(plat::BrushStyle::Solid);
+    imageChanged();
+}
+
 void ScreenChart::RedrawChart() {
     plat::Canvas& c = *canvas_;
     ClearChart();
@@ -56,9 +102,9 @@ void ScreenChart::RedrawChart() {
     DrawRings();
     DrawMeridians();
     const plat::FontSpec remembered = c.font();
-    c.setFontHeight(30);
+    c.setFontHeight(kEyeLabelHeight);
     if (!src_.state.link.ledTestRunning) DrawResultAreas();
-    c.textOut(10, 10, src_.state.currentEye != 0 ? QStringLiteral("OD") : QStringLiteral("OS"));
+    c.textOut(kEyeLabelX, kEyeLabelY, src_.state.currentEye != 0 ? QStringLiteral("OD") : QStringLiteral("OS"));
     plat::FontSpec restored = c.font();
     restored.size = remembered.size;
     restored.height = remembered.height;
@@ -92,12 +138,17 @@ void ScreenChart::DrawResultAreas() {
     notify(image_.rect());
 }
 
-void ScreenChart::DrawPointMarkers(bool withResults) {
+void ScreenChart::DrawMethodCaption() {
     plat::Canvas& c = *canvas_;
     c.setFontColor(plat::kBlack);
     c.setFontSize(12);
-    const QString& caption = src_.state.currentMethodCaption;
-    c.textOut((image_.width() - c.textWidth(caption)) / 2, c.textHeight(QStringLiteral("П")) / 4, caption);
+    const MethodCaptionPlace place = placeMethodCaption(c, src_.state.currentMethodCaption, image_.width());
+    c.textOut(place.x, place.y, place.text);
+    notify(image_.rect());
+}
+
+void ScreenChart::DrawPointMarkers(bool withResults) {
+    DrawMethodCaption();
     const ExamState& st = src_.state;
     if (!withResults) {
         const PointStates& mask = st.link.ledTestRunning ? src_.workingMask

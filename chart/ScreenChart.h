@@ -26,6 +26,16 @@ struct ScreenChartSources {
     const ResultSet& storedFullOS;    // StoredResultsFullOS
 };
 
+// The method caption as the chart writes it: centred at the top, or, when it would reach an eye
+// label ("OD"/"OS" in the upper left corner, mirrored on the right to keep it centred), cut to
+// the room between them and ended by "…", so the operator reads the name from its start.
+struct MethodCaptionPlace {
+    int x = 0;
+    int y = 0;
+    QString text;
+};
+// Measures with c's current font (the caption's) and, for the eye label, its font.
+MethodCaptionPlace placeMethodCaption(plat::Canvas& c, const QString& caption, int chartWidth);
 
 class ScreenChart {
 public:
@@ -60,7 +70,11 @@ public:
     void ComputePointPositions();
     void DrawRings();
     void DrawMeridians();
+    // The empty frame (geometry, point positions, rings, meridians) with a black pen and a white
+    // brush, shown at once: nothing of an earlier examination stays under the LED test.
+    void DrawEmptyChart();
     void DrawPointMarkers(bool withResults);
+    void DrawMethodCaption();  // currentMethodCaption at the top, black, 12 points
     void DrawPointMarker(int index, unsigned code);
     void DrawResultAreas();
     void SetPointColour(int resultClass);

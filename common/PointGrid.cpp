@@ -87,4 +87,74 @@ void computeScreenPointPositions(const ChartGeometry& g, PointPositions& out) {
     placePointGrid(g, 12, out);
 }
 
+// ---- Which positions each device type has ----
+
+namespace {
+
+// Quadrants of the right eye, bit q for quadrant q; the left eye's are the mirror image (q ^ 1).
+constexpr uint8_t None = 0, UL = 1, UR = 2, LR = 4, LL = 8, All = UL | UR | LR | LL;
+
+struct SlotRange {
+    int8_t from = -1, to = -1;
+};
+
+struct SlotGroup {
+    std::array<SlotRange, 5> ranges;
+    // The quadrants by SlotUse (Led, Field, Loaded, Stored, Printed), of each device type.
+    std::array<uint8_t, 5> full, shortType;
+};
+
+constexpr uint8_t Low = LR | LL;
+
+// One row a slot group; for each device type the quadrants of each use, in the order
+// {Led, Field, Loaded, Stored, Printed}.
+const SlotGroup kSlotGroups[] = {
+    {.ranges = {{{0, 7}, {9, 13}, {15, 25}, {27, 34}, {39, 48}}},
+     .full = {All, All, All, All, All},
+     .shortType = {All, All, All, All, All}},
+    {.ranges = {{{8, 8}, {14, 14}}},
+     .full = {All, UR | Low, All, All, All},
+     .shortType = {None, None, All, None, UR | LR}},
+    {.ranges = {{{26, 26}, {35, 38}, {49, 49}}},
+     .full = {All, UR | LR, All, All, All},
+     .shortType = {None, None, All, None, UR | LR}},
+    {.ranges = {{{50, 52}}},
+     .full = {Low, LR, All, LR, Low},
+     .shortType = {None, None, All, None, UR | LR}},
+    {.ranges = {{{53, 58}, {60, 61}, {63, 63}, {65, 65}}},
+     .full = {None, None, All, None, None},
+     .shortType = {None, LR, Low, LR, LR}},
+    {.ranges = {{{59, 59}, {62, 62}, {64, 64}, {66, 76}}},
+     .full = {None, None, All, None, None},
+     .shortType = {None, UR | LR, All, UR | LR, UR | LR}},
+    {.ranges = {{{77, 77}}},
+     .full = {None, None, All, None, None},
+     .shortType = {None, UR, All, UR | LR, UR | LR}},
+};
+
+// The quadrant set of every slot, by device type (0 short, 1 full) and use.
+using SlotQuadrants = std::array<std::array<std::array<uint8_t, kSlotsPerQuadrant>, 5>, 2>;
+
+SlotQuadrants slotQuadrants() {
+    SlotQuadrants out{};
+    for (const SlotGroup& g : kSlotGroups)
+        for (const SlotRange& r : g.ranges)
+            for (int slot = r.from; slot >= 0 && slot <= r.to; ++slot)
+                for (size_t use = 0; use < 5; ++use) {
+                    out[0][use][size_t(slot)] = g.shortType[use];
+                    out[1][use][size_t(slot)] = g.full[use];
+                }
+    return out;
+}
+
+}  // namespace
+
+bool deviceHasPosition(uint8_t deviceType, SlotUse use, uint8_t eye, int index) {
+    static const SlotQuadrants table = slotQuadrants();
+    if (index < 0 || index >= kPoints) return false;
+    const int q = quadrantOf(index);
+    const uint8_t quadrants = table[deviceType == kDeviceFull ? 1 : 0][size_t(use)][size_t(slotOf(index))];
+    return (quadrants >> (eye == kEyeOD ? q : q ^ 1)) & 1;
+}
+
 }  // namespace lv

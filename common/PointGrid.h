@@ -46,4 +46,21 @@ void placePointGrid(const ChartGeometry& g, int lowerLift, PointPositions& out);
 // The main window's positions, ScreenPointPositions.
 void computeScreenPointPositions(const ChartGeometry& g, PointPositions& out);
 
+// ---- Which positions each device type has ----
+// A slot can be there for one purpose and not for another: the perimeter has LEDs at fewer
+// positions than the grid, an eye sees only its own side of the far field, and the stored text and
+// the printed report keep the positions they have always kept. The table behind this lists them
+// side by side, slot group by slot group (PointGrid.cpp).
+enum class SlotUse : uint8_t {
+    Led,      // the perimeter has an LED there, for either eye: the device test lights it
+    Field,    // in the eye's field on this device: the generator offers it, the screen chart has its cell
+    Loaded,   // a method loaded for this device keeps the point (the same for both eyes)
+    Stored,   // the result text keeps its examined byte
+    Printed,  // the report keeps its examined byte
+};
+
+// Whether the device type has the point index for the eye and use; any type other than
+// kDeviceFull is the short one.
+bool deviceHasPosition(uint8_t deviceType, SlotUse use, uint8_t eye, int index);
+
 }  // namespace lv

@@ -261,20 +261,13 @@ bool menuReadable(const QByteArray& d) {
 // perimeter as it stands; a value outside them is a damaged file. A short file keeps the earlier
 // values, which are in range.
 bool readTest(const QByteArray& d, ExamState& s) {
-    struct {
-        uint8_t ledTestSchedule;
-        int32_t lightLevel, centralPointValue, smallCrossValue, largeCrossValue;
-    } t{s.ledTestSchedule, s.lightLevel, s.centralPointValue, s.smallCrossValue, s.largeCrossValue};
+    ExamState t = s;  // only the file's fields differ from s
     decode(testLorvaneFields, d, t);
     auto in = [](int32_t v, int32_t max) { return v >= 0 && v <= max; };
     if (!in(t.lightLevel, kMaxLightLevel) || !in(t.centralPointValue, kMaxMarkValue) ||
         !in(t.smallCrossValue, kMaxMarkValue) || !in(t.largeCrossValue, kMaxMarkValue))
         return false;
-    s.ledTestSchedule = t.ledTestSchedule;
-    s.lightLevel = t.lightLevel;
-    s.centralPointValue = t.centralPointValue;
-    s.smallCrossValue = t.smallCrossValue;
-    s.largeCrossValue = t.largeCrossValue;
+    s = t;
     return true;
 }
 
@@ -440,6 +433,46 @@ ReadResult readActivMeasurment(ExamState& s, const QString& folder) {
                       QStringLiteral("Необходимо заново установить тип измерения по умолчанию"));
     decode(activMeasurmentFields, *d, s);
     return result(kActivMeasurment, ReadStatus::Read);
+}
+
+int readNumberComPort(const QString& folder) {
+    // A missing or unreadable file, or a number that does not convert, counts as no port.
+    QFile f(pathOf(kNumberComPort, folder));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray data = f.readAll();
+    const std::string full = cp1251::encode(QStringLiteral("пол"));
+    int result = -1;
+    std::string line;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c != '\r') {
+            line.push_back(c);
+            continue;
+        }
+        ++i;  // the LF after CR, taken as read
+        if (line.find(full) != std::string::npos) {
+            const size_t eq = line.find('=');
+            std::string rest = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+            size_t b = 0, e = rest.size();
+            while (b < e && uint8_t(rest[b]) <= ' ') ++b;
+            while (e > b && uint8_t(rest[e - 1]) <= ' ') --e;
+            rest = rest.substr(b, e - b);
+            bool ok = !rest.empty();
+            size_t k = (ok && (rest[0] == '+' || rest[0] == '-')) ? 1 : 0;
+            if (k == rest.size()) ok = false;
+            const bool negative = ok && rest[0] == '-';
+            const long long limit = negative ? 2147483648LL : 2147483647LL;  // a 32-bit integer
+            long long v = 0;
+            for (; ok && k < rest.size(); ++k) {
+                if (rest[k] < '0' || rest[k] > '9') ok = false;
+                else if ((v = v * 10 + (rest[k] - '0')) > limit) ok = false;
+            }
+            if (!ok) return -1;
+            result = int(negative ? -v : v);
+        }
+        line.clear();
+    }
+    return result;
 }
 
 StartupFiles readStartupFiles(ExamState& s, MethodMenuSlots& m, const QString& folder) {

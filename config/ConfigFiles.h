@@ -143,6 +143,13 @@ ReadResult readMenuMeasurment(MethodMenuSlots& m, const QString& folder = {});
 // "Необходимо заново установить тип измерения по умолчанию".
 ReadResult readActivMeasurment(ExamState& s, const QString& folder = {});
 
+// NumberComPort.cfg, as the installer writes it: lines in Windows-1251, each ended by CR LF, the
+// port number after the "=" of the line that holds "пол" ("Номер порта для полного Лорвейна = 1").
+// The last such line counts, and a last line without its CR is not read. Returns the number (any
+// 32-bit value; the device link keeps its low byte), or -1 when the file is missing or unreadable
+// or a number does not convert. No message: the caller tells "Не определён порт".
+int readNumberComPort(const QString& folder = {});
+
 // The eight reads of the set-up's configuration step, in their order: WindowsSetting,
 // TimeSizeStimuls, TestLorvane, ScrInfo, Lorvane, DefineEye, CurrentDate, MenuMeasurment.
 // ActivMeasurment.cfg is read later, by readActivMeasurment, after the chosen flags are cleared.

@@ -1,9 +1,7 @@
 #include "device/DeviceLink.h"
 
-#include <QDir>
-#include <QFile>
-
-#include "common/Cp1251.h"
+#include "common/PointGrid.h"
+#include "config/ConfigFiles.h"
 #include "device/Protocol.h"
 #include "platform/Dialogs.h"
 
@@ -163,50 +161,6 @@ void DeviceLink::ResponseCycle(uint8_t status) {
 
 // ---- link supervision --------------------------------------------------------------------------
 
-QString DeviceLink::portFile() const {
-    return folder_.isEmpty() ? QStringLiteral("NumberComPort.cfg") : QDir(folder_).filePath("NumberComPort.cfg");
-}
-
-int DeviceLink::ReadPortNumber() {
-    // A missing or unreadable file, or a number that does not convert, counts as no port.
-    QFile f(portFile());
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray data = f.readAll();
-    const std::string full = cp1251::encode(QStringLiteral("пол"));
-    int result = -1;
-    std::string line;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c != '\r') {
-            line.push_back(c);
-            continue;
-        }
-        ++i;  // the LF after CR, taken as read
-        if (line.find(full) != std::string::npos) {
-            const size_t eq = line.find('=');
-            std::string rest = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-            size_t b = 0, e = rest.size();
-            while (b < e && uint8_t(rest[b]) <= ' ') ++b;
-            while (e > b && uint8_t(rest[e - 1]) <= ' ') --e;
-            rest = rest.substr(b, e - b);
-            bool ok = !rest.empty();
-            size_t k = (ok && (rest[0] == '+' || rest[0] == '-')) ? 1 : 0;
-            if (k == rest.size()) ok = false;
-            const bool negative = ok && rest[0] == '-';
-            const long long limit = negative ? 2147483648LL : 2147483647LL;  // a 32-bit integer
-            long long v = 0;
-            for (; ok && k < rest.size(); ++k) {
-                if (rest[k] < '0' || rest[k] > '9') ok = false;
-                else if ((v = v * 10 + (rest[k] - '0')) > limit) ok = false;
-            }
-            if (!ok) return -1;
-            result = int(negative ? -v : v);
-        }
-        line.clear();
-    }
-    return result;
-}
-
 LinkOpen DeviceLink::OpenLink(bool atStartUp, int errorCode, bool reportFailure) {
     port_ = std::make_unique<TComPort>();
     pollOutstanding_ = false;  // an answer due on the old port never comes on the new one
@@ -214,7 +168,7 @@ LinkOpen DeviceLink::OpenLink(bool atStartUp, int errorCode, bool reportFailure)
         OnDeviceData(b, n, st, e, m);
     };
     port_->Close();
-    const int n = ReadPortNumber();
+    const int n = cfg::readNumberComPort(folder_);
     if (n <= 0) {
         plat::showMessage(QStringLiteral("Не определён порт"));
         return LinkOpen::NoPortNumber;
@@ -343,21 +297,8 @@ void DeviceLink::ControlLorvane() {
 
 void DeviceLink::ToggleLedTest() {
     if (f_.ledTestRunning == 0) {
-        for (auto& p : mask_) p.included = 1;
-        auto clear = [&](int q, int slot) { mask_[pointIndex(q, slot)].included = 0; };
-        if (s_.deviceType == kDeviceFull) {
-            for (int q = 0; q < 4; ++q)
-                for (int slot = 53; slot < kSlotsPerQuadrant; ++slot) clear(q, slot);
-            for (int q = 0; q < 2; ++q)
-                for (int slot : {50, 51, 52}) clear(q, slot);
-        } else {
-            for (int slot : {8, 14, 26, 35, 36, 37, 38, 49, 50, 51, 52}) clear(0, slot);
-            for (int q = 1; q < 4; ++q)
-                for (int slot = 0; slot < kDeviceSlots; ++slot)
-                    mask_[pointIndex(q, slot)].included = mask_[pointIndex(0, slot)].included;
-            for (int q = 0; q < 4; ++q)
-                for (int slot = 53; slot < kSlotsPerQuadrant; ++slot) clear(q, slot);
-        }
+        // Every LED of the device type, one after another.
+        for (int i = 0; i < kPoints; ++i) mask_[i].included = deviceHasPosition(s_.deviceType, SlotUse::Led, kEyeOD, i);
         f_.ledTestRunning = 1;
         f_.ledTestStep = 0;
         f_.examRunning = 0;

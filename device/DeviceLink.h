@@ -69,7 +69,6 @@ public:
     void OnDeviceData(const char* buffer, int count, plat::ComStat stat, uint32_t errors, uint32_t modemStatus);
 
     // Link supervision.
-    int ReadPortNumber();
     // reportFailure false: a port that does not open is not reported (the poll retries it).
     LinkOpen OpenLink(bool atStartUp, int errorCode = 0, bool reportFailure = true);
     void ReopenPort(int errorCode);
@@ -92,7 +91,6 @@ public:
 
 private:
     void ResponseCycle(uint8_t status);
-    QString portFile() const;
     bool lineLive() const;
 
     ExamState& s_;

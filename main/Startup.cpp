@@ -11,9 +11,10 @@
 #include "main/windows/SettingsWindows.h"
 #include "methods/windows/FormCreateMeasurment.h"
 #include "methods/windows/MethodWindows.h"
-#include "platform/Application.h"
+#include "platform/windows/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
+#include "platform/windows/MessageBoxes.h"
 
 namespace lv {
 
@@ -62,10 +63,13 @@ void ShutDownOnTermination() {
 }
 
 int RunWorkstation(int argc, char** argv) {
+    // A termination request before the windows exist finds nothing to write: code 1 at once.
+    plat::catchTermination(1);
     plat::rememberArguments(argc, argv);
     plat::setApplicationTitle(QStringLiteral("Lorvane"));
     const bool first = plat::acquireInstanceLock("OneOnly");
     plat::Application app(argc, argv);
+    plat::useMessageBoxes();
     if (!first) {
         plat::showMessage(QStringLiteral("Другой экземпляр приложения уже работает!"));
         return 1;

@@ -17,36 +17,11 @@ SlotOffset at(const ChartGeometry& g, double a, int k) {
     return {truncToInt(std::cos(degToRad(a)) * h(g, k)), truncToInt(std::sin(degToRad(a)) * h(g, k))};
 }
 
-// Quadrants of the right eye in which a position exists: bit q for quadrant q (0 upper left,
-// 1 upper right, 2 lower right, 3 lower left).
-constexpr uint8_t kAll = 0xF, kUR = 2, kLR = 4, kLL = 8;
-
-uint8_t quadrantsOD(int type, int p) {
-    const bool common = (p <= 7) || (p >= 9 && p <= 13) || (p >= 15 && p <= 25) || (p >= 27 && p <= 34) ||
-                        (p >= 39 && p <= 48);
-    if (common) return kAll;
-    if (type == kGenFull) {
-        if (p == 8 || p == 14) return kUR | kLR | kLL;
-        if (p == 26 || (p >= 35 && p <= 38) || p == 49) return kUR | kLR;
-        if (p >= 50 && p <= 52) return kLR;
-        return 0;
-    }
-    if ((p >= 53 && p <= 58) || p == 60 || p == 61 || p == 63 || p == 65) return kLR;
-    if (p == 59 || p == 62 || p == 64 || (p >= 66 && p <= 76)) return kUR | kLR;
-    if (p == 77) return kUR;
-    return 0;
-}
-
-// The left eye's quadrant that mirrors quadrant q of the right eye.
-int mirrorQuadrant(int q) { return q ^ 1; }
-
 }  // namespace
 
 bool generatorPointAvailable(int type, int eye, int index) {
-    if (index < 0 || index >= kPoints) return false;
-    const int q = quadrantOf(index);
-    const uint8_t od = quadrantsOD(type, slotOf(index));
-    return (od >> (eye == kGenOD ? q : mirrorQuadrant(q))) & 1;
+    return deviceHasPosition(type == kGenFull ? kDeviceFull : kDeviceShort, SlotUse::Field,
+                             eye == kGenOD ? kEyeOD : kEyeOS, index);
 }
 
 void GeneratorGrid::build(const ChartGeometry& g) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/PointGrid.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
 
@@ -35,15 +36,6 @@ void clearIncluded(PointStates& mask) {
     for (PointState& p : mask) p.included = 0;
 }
 
-// Slots of the upper quadrants that the short device type cannot show.
-bool shortTypeHasNoStimulus(int index) {
-    if (quadrantOf(index) > 1) return false;
-    switch (slotOf(index)) {
-        case 53: case 54: case 55: case 56: case 57: case 58: case 60: case 61: case 63: case 65: return true;
-        default: return false;
-    }
-}
-
 void applyDeviceType(PointStates& mask, uint8_t deviceType) {
     for (int i = 0; i < kPoints; ++i) {
         PointState& p = mask[size_t(i)];
@@ -53,7 +45,7 @@ void applyDeviceType(PointStates& mask, uint8_t deviceType) {
             continue;
         }
         if (slotOf(i) < kDeviceSlots) continue;
-        if (shortTypeHasNoStimulus(i)) {
+        if (!deviceHasPosition(kDeviceShort, SlotUse::Loaded, kEyeOD, i)) {  // no stimulus there
             p.included = 0;
         } else {
             p.flag = 0;

@@ -1,55 +1,10 @@
 #include "platform/Dialogs.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
 
 namespace plat {
 
 namespace {
-
-class QtMessages : public MessageService {
-public:
-    Answer message(const QString& text, const QString& caption, Buttons buttons, Icon icon) override {
-        trace(QStringLiteral("message box: ") + text);
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(caption.isEmpty() ? applicationTitle() : caption);
-        box.setText(text);
-        switch (icon) {
-            case Icon::Information: box.setIcon(QMessageBox::Information); break;
-            case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-            case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-            case Icon::Question: box.setIcon(QMessageBox::Question); break;
-            case Icon::None: break;
-        }
-        if (buttons == Buttons::YesNo) {
-            QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-            QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-            box.setDefaultButton(yes);
-            box.setEscapeButton(no);
-            box.exec();
-            return box.clickedButton() == yes ? Answer::Yes : Answer::No;
-        }
-        if (buttons == Buttons::OkCancel) {
-            QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-            box.setDefaultButton(ok);
-            box.setEscapeButton(cancel);
-            box.exec();
-            return box.clickedButton() == ok ? Answer::Ok : Answer::Cancel;
-        }
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.exec();
-        return Answer::Ok;
-    }
-
-    int execModal(QDialog& dialog) override {
-        trace(QStringLiteral("window: ") + dialog.windowTitle());
-        return dialog.exec();
-    }
-};
 
 // With LORVANE_MESSAGES=stderr (an unattended run, e.g. offscreen) messages are written to
 // standard error and answered at once: OK, or No for a question.
@@ -59,33 +14,29 @@ public:
         std::fprintf(stderr, "message: %s%s%s\n", caption.isEmpty() ? "" : qPrintable(caption), caption.isEmpty() ? "" : ": ",
                      qPrintable(text));
         std::fflush(stderr);
-        if (buttons == Buttons::YesNo) return Answer::No;
+        if (buttons == Buttons::YesNo || buttons == Buttons::NoYes) return Answer::No;
         return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
     }
-    int execModal(QDialog& dialog) override {
-        std::fprintf(stderr, "window: %s\n", qPrintable(dialog.windowTitle()));
-        return QDialog::Rejected;
+    int execModal(QDialog&, const QString& caption) override {
+        std::fprintf(stderr, "window: %s\n", qPrintable(caption));
+        return 0;
     }
 };
 
 MessageService* g_service = nullptr;
+MessageService* g_boxes = nullptr;
 QString g_title = QStringLiteral("Lorvane");
-
-QtMessages& qtMessages() {
-    static QtMessages m;
-    return m;
-}
 
 }  // namespace
 
 MessageService& messages() {
     if (g_service) return *g_service;
     static const bool toStderr = qEnvironmentVariable("LORVANE_MESSAGES") == QLatin1String("stderr");
-    if (toStderr) {
+    if (toStderr || !g_boxes) {
         static StderrMessages m;
         return m;
     }
-    return qtMessages();
+    return *g_boxes;
 }
 
 void trace(const QString& what) {
@@ -95,6 +46,7 @@ void trace(const QString& what) {
     std::fflush(stderr);
 }
 void setMessages(MessageService* s) { g_service = s; }
+void setMessageBoxes(MessageService* boxes) { g_boxes = boxes; }
 
 void setApplicationTitle(const QString& title) { g_title = title; }
 QString applicationTitle() { return g_title; }
@@ -105,11 +57,13 @@ bool askYesNo(const QString& text, const QString& caption) {
     return messages().message(text, caption, Buttons::YesNo, Icon::Question) == Answer::Yes;
 }
 
+bool askNoYes(const QString& text, const QString& caption) {
+    return messages().message(text, caption, Buttons::NoYes, Icon::Question) == Answer::Yes;
+}
+
 Answer messageBox(const QString& text, const QString& caption, Buttons buttons, Icon icon) {
     return messages().message(text, caption, buttons, icon);
 }
-
-int execModal(QDialog& dialog) { return messages().execModal(dialog); }
 
 Answer ScriptedMessages::message(const QString& text, const QString& caption, Buttons buttons, Icon) {
     shown.push_back({text, caption, buttons});
@@ -123,10 +77,10 @@ Answer ScriptedMessages::message(const QString& text, const QString& caption, Bu
     return yes ? Answer::Yes : Answer::No;
 }
 
-int ScriptedMessages::execModal(QDialog& dialog) {
-    modalTitles.push_back(dialog.windowTitle());
+int ScriptedMessages::execModal(QDialog& dialog, const QString& caption) {
+    modalTitles.push_back(caption);
     if (onModal) return onModal(dialog);
-    return QDialog::Rejected;
+    return 0;
 }
 
 QStringList ScriptedMessages::texts() const {

@@ -5,6 +5,7 @@
 #include "report/AreaMap.h"
 
 #include "common/FigureText.h"
+#include "common/PointGrid.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
@@ -27,38 +28,8 @@ ReportLayout& reportLayout() {
 
 // ---- Positions left out and reaction-time classes ----
 
-namespace {
-
-bool inRange(int p, int lo, int hi) { return p >= lo && p <= hi; }
-
-// Slots of a short-device quadrant whose place belongs to the full device's outer field.
-bool shortOuterSlot(int p) {
-    return p == 8 || p == 14 || p == 26 || inRange(p, 35, 38) || inRange(p, 49, 77);
-}
-
-bool shortNasalSlot(int p) {
-    switch (p) {
-        case 53: case 54: case 55: case 56: case 57: case 58: case 60: case 61: case 63: case 65:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 bool ExcludedFromReport(uint8_t deviceType, uint8_t eye, int index) {
-    const int q = quadrantOf(index);
-    const int p = slotOf(index);
-    if (deviceType != 0) return q <= 1 ? p >= 50 : p >= 53;
-    if (eye == kEyeOD) {
-        if (q == 0 || q == 3) return shortOuterSlot(p);
-        if (q == 1) return shortNasalSlot(p);
-        return false;
-    }
-    if (q == 1 || q == 2) return shortOuterSlot(p);
-    if (q == 0) return shortNasalSlot(p);
-    return false;
+    return !deviceHasPosition(deviceType != 0 ? kDeviceFull : kDeviceShort, SlotUse::Printed, eye, index);
 }
 
 void ClearExcludedPositions(uint8_t deviceType, ResultSet& od, ResultSet& os) {

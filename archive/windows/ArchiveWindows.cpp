@@ -5,7 +5,8 @@
 #include "archive/windows/PatientListModel.h"
 #include "common/Records.h"
 #include "platform/Dialogs.h"
-#include "platform/Interface.h"
+#include "platform/windows/MessageBoxes.h"
+#include "platform/windows/Interface.h"
 #include "report/Report.h"
 #include "report/windows/PrintDialog.h"
 

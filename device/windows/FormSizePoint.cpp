@@ -5,7 +5,8 @@
 #include <QShowEvent>
 
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/MessageBoxes.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 

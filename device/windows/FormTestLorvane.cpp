@@ -8,7 +8,7 @@
 
 #include "config/ConfigFiles.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 
@@ -29,7 +29,7 @@ TFormTestLorvane::TFormTestLorvane(ExamState& state, std::function<void(uint8_t)
     GroupBox3 = new QGroupBox(this);
     GroupBox3->setGeometry(8, 143, 309, 26);
     RadioButton1 = new QRadioButton(QStringLiteral("Тестирование кнопки пациента"), GroupBox3);
-    RadioButton1->setGeometry(4, 2, 225, 17);
+    RadioButton1->setGeometry(4, 4, 225, 17);
     RadioButton1->setEnabled(false);
     RadioButton1->setAutoExclusive(false);
 

@@ -23,8 +23,8 @@
 #include "methods/MethodPoints.h"
 #include "main/windows/PatientEntry.h"
 #include "device/windows/FormSizePoint.h"
-#include "platform/Interface.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/Interface.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 
@@ -140,7 +140,7 @@ void TFormMain::buildControls() {
         return b;
     };
     SpeedButton2 = tool(QStringLiteral("Нов."), QStringLiteral("Очистить информацию о пациенте и исследовании"), "SpeedButton2");
-    SpeedButton9 = tool(QStringLiteral("Сохр."), QStringLiteral("Сохранить"), "SpeedButton9");
+    SpeedButton9 = tool(QStringLiteral("Сохр."), QStringLiteral("Сохранить данные в архиве"), "SpeedButton9");
     SpeedButton3 = tool(QStringLiteral("Печ."), QStringLiteral("Печать отчета"), "SpeedButton3");
     SpeedButton10 = tool(QStringLiteral("Арх."), QStringLiteral("Открыть архив"), "SpeedButton10");
     SpeedButton5 = tool(QStringLiteral("Адм."), QStringLiteral("Администрирование"), "SpeedButton5");
@@ -197,21 +197,21 @@ void TFormMain::buildControls() {
         return c;
     };
     CheckBox6 = box(QStringLiteral("Звуковой сигнал / Речь"),
-                    QStringLiteral("Звуковой сигнал выдаётся на внутренний динамик или колонки"), 16, "CheckBox6");
-    CheckBox12 = box(QStringLiteral("Начальное исследование"), QString(), 33, "CheckBox12");
-    CheckBox13 = box(QStringLiteral("Фиксация глаза"), QStringLiteral("Определение точки слепого пятна"), 50, "CheckBox13");
-    CheckBox14 = box(QStringLiteral("Флуктуация ПЦЗ"), QString(), 67, "CheckBox14");
+                    QStringLiteral("Звуковой сигнал выдаётся на внутренний динамик или колонки"), 21, "CheckBox6");
+    CheckBox12 = box(QStringLiteral("Начальное исследование"), QString(), 37, "CheckBox12");
+    CheckBox13 = box(QStringLiteral("Фиксация глаза"), QStringLiteral("Определение точки слепого пятна"), 53, "CheckBox13");
+    CheckBox14 = box(QStringLiteral("Флуктуация ПЦЗ"), QString(), 69, "CheckBox14");
     CheckBox15 = box(QStringLiteral("Проверка"),
                      QStringLiteral("После выполнения исследования, проводится повторное обследование промежуточных точек"),
-                     84, "CheckBox15");
+                     85, "CheckBox15");
     CheckBox11 = box(QStringLiteral("Точки / Области"),
                      QStringLiteral("На принтер выводится информация точками или областями"), 101, "CheckBox11");
-    CheckBox16 = box(QStringLiteral("Цвет"), QStringLiteral("На принтер информация выводится ч.б или в цвете"), 118,
+    CheckBox16 = box(QStringLiteral("Цвет"), QStringLiteral("На принтер информация выводится ч.б или в цвете"), 117,
                      "CheckBox16");
     SpeedButtonPointFixed = new QPushButton(QStringLiteral("Выбор точек фиксации"), PanelRegim);
     SpeedButtonPointFixed->setObjectName("SpeedButtonPointFixed");
     SpeedButtonPointFixed->setToolTip(QStringLiteral("Центральная точка, малый крест, большой крест"));
-    SpeedButtonPointFixed->setGeometry(6, 134, 182, 20);
+    SpeedButtonPointFixed->setGeometry(6, 135, 182, 20);
     auto modeByte = [this](QCheckBox* c, uint8_t ExamState::*field) {
         connect(c, &QCheckBox::toggled, this, [this, c, field] { State.*field = c->isChecked() ? 1 : 0; });
     };
@@ -445,6 +445,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e) {
 
 void TFormMain::closeEvent(QCloseEvent* e) {
     // The title-bar close ends the message loop; the shut-down runs with the window's destruction.
+    if (!exitConfirmed_ && !MayExit()) {
+        e->ignore();
+        return;
+    }
+    exitConfirmed_ = true;
     e->accept();
 }
 
@@ -455,6 +460,7 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 #include "report/windows/PrintDialog.h"
 #include "main/windows/SettingsWindows.h"
 #include "platform/Dialogs.h"
+#include "platform/windows/MessageBoxes.h"
 
 namespace lv {
 
@@ -482,7 +488,7 @@ void TFormMain::PlaceBesideAdminButton(QWidget& w, int number) {
 
 std::optional<QString> TFormMain::QuickButtonCaption(int slot) {
     if (slot < 0 || slot >= int(btnSpeedButton.size()) || !btnSpeedButton[size_t(slot)]) return std::nullopt;
-    return btnSpeedButton[size_t(slot)]->text();
+    return Methods ? Methods->Caption(slot) : btnSpeedButton[size_t(slot)]->text();
 }
 
 void TFormMain::RefreshQuickButtons() {

@@ -51,6 +51,9 @@ public:
     // The shut-down routine; false when Lorvane.cfg could not be written (the rest still runs).
     bool FormDeactivate();
     void SpeedButtonExitClick();
+    // Every exit the operator asks for: while an examination runs, or a finished one is not saved,
+    // a question whose default keeps the program running; true when the exit may go on.
+    bool MayExit();
     // Closes the windows open over this one as their close boxes would: a modal window left open
     // would keep the process alive without its main window.
     void CloseOpenWindows();
@@ -184,7 +187,7 @@ public:
     QToolButton* SpeedButton2;   // "Очистить информацию о пациенте и исследовании"
     QToolButton* SpeedButton3;   // "Печать отчета"
     QToolButton* SpeedButton5;   // "Администрирование"
-    QToolButton* SpeedButton9;   // save
+    QToolButton* SpeedButton9;   // "Сохранить данные в архиве"
     QToolButton* SpeedButton10;  // "Открыть архив"
     QToolButton* SpeedButton17;  // "Завершение работы"
 
@@ -203,6 +206,7 @@ private:
     QFont personFont_;              // the edits' font inside the bold group
     bool examActive_ = false;       // an examination runs: the tool-bar actions wait
     bool saveGuardHidden_ = false;  // the save buttons rest after a save
+    bool exitConfirmed_ = false;    // an exit was asked for and answered: the close goes through
     void buildControls();
     void bindTimers();
     QToolButton* runButton(RunButton button) const;

@@ -14,7 +14,7 @@
 #include "methods/MethodPoints.h"
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 
@@ -49,7 +49,11 @@ void TFormMain::SetButtonEnabled(RunButton button, bool enabled) {
     b->setEnabled(enabled);
 }
 
-void TFormMain::SetButtonVisible(RunButton button, bool visible) { runButton(button)->setVisible(visible); }
+void TFormMain::SetButtonVisible(RunButton button, bool visible) {
+    QToolButton* b = runButton(button);
+    if (b->isHidden() == visible) plat::trace(QStringLiteral("%1 %2").arg(b->objectName(), visible ? "shown" : "hidden"));
+    b->setVisible(visible);
+}
 
 void TFormMain::EnablePanels() {
     for (QWidget* p : std::initializer_list<QWidget*>{PanelPerson, PanelRegim, PanelMeasurment, PanelLight, PanelEye,
@@ -67,16 +71,7 @@ void TFormMain::RedrawChart() { Chart->RedrawChart(); }
 void TFormMain::DrawPointMarkers(bool showResults) { Chart->DrawPointMarkers(showResults); }
 void TFormMain::DrawPointMarker(int index, int code) { Chart->DrawPointMarker(index, unsigned(code)); }
 
-void TFormMain::DrawEmptyChart() {
-    Chart->ClearChart();
-    Chart->ComputeChartGeometry();
-    Chart->ComputePointPositions();
-    Chart->DrawRings();
-    Chart->DrawMeridians();
-    Chart->canvas().setPenColor(plat::kBlack);
-    Chart->canvas().setBrushColor(plat::kWhite);
-    Chart->canvas().setBrushStyle(plat::BrushStyle::Solid);
-}
+void TFormMain::DrawEmptyChart() { Chart->DrawEmptyChart(); }
 
 bool TFormMain::TestWindowActive() { return FormTestLorvane && FormTestLorvane->isVisible(); }
 
@@ -104,9 +99,8 @@ int TFormMain::BrightnessPosition() const { return TrackBarBright->value(); }
 void TFormMain::SetBrightnessPosition(int position) { TrackBarBright->setValue(position); }
 
 void TFormMain::ShowButton(RunButton button, bool on) {
-    QToolButton* b = runButton(button);
-    b->setEnabled(on);
-    b->setVisible(on);
+    SetButtonEnabled(button, on);
+    SetButtonVisible(button, on);
 }
 
 bool TFormMain::ButtonEnabled(RunButton button) const { return runButton(button)->isEnabled(); }
@@ -118,15 +112,7 @@ void TFormMain::SetReleasePromptVisible(bool visible) {
     if (visible) Panel1->raise();
 }
 
-void TFormMain::DrawMethodCaption() {
-    auto& c = Chart->canvas();
-    c.setFontColor(plat::kBlack);
-    c.setFontSize(12);
-    const int x = (Chart->width() - c.textWidth(State.currentMethodCaption)) / 2;
-    const int y = c.textHeight(QStringLiteral("П")) / 4;
-    c.textOut(x, y, State.currentMethodCaption);
-    Chart->imageChanged();
-}
+void TFormMain::DrawMethodCaption() { Chart->DrawMethodCaption(); }
 
 void TFormMain::DrawFinishTexts(const QString& reliability, const QString& level, bool show) {
     auto& c = Chart->canvas();
@@ -146,8 +132,9 @@ void TFormMain::ExaminationRunning(bool running) {
         Save->rememberEyeMethod(State.currentEye);
         Save->markUnsaved();
     }
+    // "Адм." too: its configuration restore rewrites the files a running examination reads.
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton2, SpeedButton18, SpeedButton3, SpeedButtonPrinting,
-                                                      SpeedButton10, SpeedButton20})
+                                                      SpeedButton10, SpeedButton20, SpeedButton5})
         w->setEnabled(!running);
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton9, SpeedButton19})
         w->setEnabled(!running && !saveGuardHidden_);

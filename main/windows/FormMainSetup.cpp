@@ -24,7 +24,7 @@
 #include "main/windows/FormMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 
@@ -257,8 +257,20 @@ bool TFormMain::FormDeactivate() {
     return written;
 }
 
+bool TFormMain::MayExit() {
+    if (examActive_)
+        return plat::askNoYes(QStringLiteral("Идёт исследование. Прервать его и завершить работу программы?"));
+    if (Save->holdsUnsaved())
+        return plat::askNoYes(
+            QStringLiteral("Результаты исследования не сохранены в архиве. Завершить работу без сохранения?"));
+    return true;
+}
+
 void TFormMain::SpeedButtonExitClick() {
+    // Also the idle exit's handler; it comes only when nothing waits to be saved, so it never asks.
+    if (!MayExit()) return;
     FormDeactivate();
+    exitConfirmed_ = true;
     close();
 }
 
@@ -282,7 +294,9 @@ void TFormMain::TimerBreakTimer() {
 }
 
 void TFormMain::SpeedButton17Click() {
+    if (!MayExit()) return;
     FormDeactivate();
+    exitConfirmed_ = true;
     close();
 }
 

@@ -1,10 +1,12 @@
 #include "main/windows/MethodButtons.h"
 
+#include <QFontMetrics>
 #include <QToolButton>
 
 #include "methods/windows/SubMethodChoosers.h"
 #include "platform/Dialogs.h"
-#include "platform/Interface.h"
+#include "platform/windows/MessageBoxes.h"
+#include "platform/windows/Interface.h"
 
 namespace lv {
 
@@ -12,8 +14,10 @@ MethodButtons::MethodButtons(const std::array<QToolButton*, kMenuSlots>& buttons
                              MethodButtonsHost host)
     : buttons_(buttons), r_(records), host_(std::move(host)) {
     for (int i = 0; i < kMenuSlots; ++i) {
-        if (QToolButton* b = buttons_[size_t(i)])
-            connections_.push_back(QObject::connect(b, &QToolButton::clicked, b, [this, i] { btnSpeedButtonClick(i); }));
+        QToolButton* b = buttons_[size_t(i)];
+        if (!b) continue;
+        captions_[size_t(i)] = b->text();
+        connections_.push_back(QObject::connect(b, &QToolButton::clicked, b, [this, i] { btnSpeedButtonClick(i); }));
     }
 }
 
@@ -25,10 +29,18 @@ void MethodButtons::RefreshMeasurementButtons() {
     for (int i = 0; i < kMenuSlots; ++i) {
         QToolButton* b = buttons_[size_t(i)];
         if (!b) continue;
-        b->setText(r_.Slots.name[i]);
-        plat::fitFontToText(b, r_.Slots.name[i], kMethodButtonPoints, b->width() - 4);
+        const QString& name = r_.Slots.name[i];
+        captions_[size_t(i)] = name;
+        const int room = b->width() - 4;
+        plat::fitFontToText(b, name, kMethodButtonPoints, room, kMethodButtonMinPoints);
+        b->setText(QFontMetrics(b->font()).elidedText(name, Qt::ElideRight, room));
         b->setVisible(r_.Slots.inUse[i] != 0);
     }
+}
+
+QString MethodButtons::Caption(int slot) const {
+    if (slot < 0 || slot >= kMenuSlots) return {};
+    return captions_[size_t(slot)];
 }
 
 QDialog& MethodButtons::chooser(bool several) {

@@ -17,8 +17,10 @@ namespace lv {
 class TFormMenuMeasurment;
 class TFormSetMeasurFix;
 
-// The buttons' design font: 12-point "Times New Roman", smaller for a name that would not fit.
+// The buttons' design font: 12-point "Times New Roman", smaller for a name that would not fit,
+// down to a size still read at a glance; a name longer than that shows its start and "…".
 constexpr double kMethodButtonPoints = 12;
+constexpr double kMethodButtonMinPoints = 8;
 
 // What the group needs of the main window.
 struct MethodButtonsHost {
@@ -37,6 +39,8 @@ public:
 
     // Captions and visibility of the nine buttons from the slots.
     void RefreshMeasurementButtons();
+    // The whole caption of slot 0..8's button, also where the button shows only its start.
+    QString Caption(int slot) const;
 
     // The button of slot 0..8.
     void btnSpeedButtonClick(int slot);
@@ -53,6 +57,7 @@ public:
 private:
     QDialog& chooser(bool several);
     std::array<QToolButton*, kMenuSlots> buttons_;
+    std::array<QString, kMenuSlots> captions_;
     Records& r_;
     MethodButtonsHost host_;
     std::unique_ptr<TFormMenuMeasurment> ownOne_;

@@ -15,7 +15,8 @@
 #include "methods/windows/FormCreateMeasurment.h"
 #include "methods/windows/MethodWindows.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/MessageBoxes.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 

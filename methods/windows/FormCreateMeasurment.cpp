@@ -17,7 +17,8 @@
 #include "methods/windows/MethodWindows.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/MessageBoxes.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 

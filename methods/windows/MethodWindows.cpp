@@ -18,7 +18,7 @@
 #include "methods/MethodSlots.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace lv {
 

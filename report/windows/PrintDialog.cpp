@@ -1,6 +1,7 @@
 #include "report/windows/PrintDialog.h"
 
 #include "platform/Dialogs.h"
+#include "platform/windows/MessageBoxes.h"
 #include "report/PrinterChoice.h"
 
 #include <QDialog>

@@ -1,6 +1,7 @@
 // The stored form of one eye's results: tokens, length and pieces, the reader, and the points
 // that are never stored as examined.
 #include "archive/ResultText.h"
+#include "common/PointGrid.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -135,35 +136,23 @@ TEST(ResultText, ReaderRoundTripAndEdgeCases) {
     EXPECT_EQ(back[1].resultClass, 0);
 }
 
-TEST(ResultText, ClearUnsavedPointsFullDevice) {
-    ResultSet od{}, os{};
-    for (int i = 0; i < kPoints; ++i) od[i].examined = os[i].examined = 1;
-    clearUnsavedPoints(kDeviceFull, od, os);
-    for (int q = 0; q < 4; ++q)
-        for (int slot = 0; slot < kSlotsPerQuadrant; ++slot) {
-            const int i = pointIndex(q, slot);
-            const bool outer = slot >= 53;
-            const bool edge = slot >= 50 && slot <= 52;
-            EXPECT_EQ(od[i].examined, !(outer || (edge && q != 2))) << q << "/" << slot;
-            EXPECT_EQ(os[i].examined, !(outer || (edge && q != 3))) << q << "/" << slot;
+// Only the positions the result text keeps for the device type stay examined; the short device
+// takes every quadrant's flag from quadrant 0.
+TEST(ResultText, ClearUnsavedPointsKeepsTheStoredPositionsOfEachDeviceType) {
+    for (uint8_t type : {kDeviceFull, kDeviceShort}) {
+        SCOPED_TRACE(int(type));
+        ResultSet od{}, os{};
+        for (int i = 0; i < kPoints; ++i) od[i].examined = os[i].examined = 1;
+        od[pointIndex(1, 10)].examined = 0;
+        os[pointIndex(0, 10)].examined = 0;
+        clearUnsavedPoints(type, od, os);
+        for (int i = 0; i < kPoints; ++i) {
+            const bool odCleared = type == kDeviceFull && i == pointIndex(1, 10);
+            const bool osCleared = i == pointIndex(0, 10) || (type == kDeviceShort && slotOf(i) == 10);
+            EXPECT_EQ(od[i].examined, !odCleared && deviceHasPosition(type, SlotUse::Stored, kEyeOD, i)) << i;
+            EXPECT_EQ(os[i].examined, !osCleared && deviceHasPosition(type, SlotUse::Stored, kEyeOS, i)) << i;
         }
-}
-
-TEST(ResultText, ClearUnsavedPointsShortDevice) {
-    ResultSet od{}, os{};
-    for (int i = 0; i < kPoints; ++i) od[i].examined = os[i].examined = 1;
-    od[pointIndex(1, 10)].examined = 0;  // quadrant 0 decides for the others
-    clearUnsavedPoints(kDeviceShort, od, os);
-    const std::set<int> q0Cleared{8, 14, 26, 35, 36, 37, 38, 49, 50, 51, 52};
-    const std::set<int> partial{53, 54, 55, 56, 57, 58, 60, 61, 63, 65};
-    for (int q = 0; q < 4; ++q)
-        for (int slot = 0; slot < kSlotsPerQuadrant; ++slot) {
-            const bool base = !q0Cleared.count(slot);
-            const bool odOut = (q == 0 || q == 3) ? slot >= 53 : (q == 1 && partial.count(slot));
-            const bool osOut = (q == 1 || q == 2) ? slot >= 53 : (q == 0 && partial.count(slot));
-            EXPECT_EQ(od[pointIndex(q, slot)].examined, base && !odOut) << q << "/" << slot;
-            EXPECT_EQ(os[pointIndex(q, slot)].examined, base && !osOut) << q << "/" << slot;
-        }
+    }
 }
 
 TEST(ResultText, EncodeResultsPicksTheDeviceTypesArray) {

@@ -1,6 +1,7 @@
 // The area cell tables: the screen's table for the right eye, the left eye's by the mirror rule
 // and its exceptions, and the same cells as the printed area map of the full layout writes them.
 #include "common/AreaCells.h"
+#include "common/PointGrid.h"
 
 #include <QFile>
 #include <QStringList>
@@ -23,17 +24,6 @@ std::set<int> slotsWithoutCell(const AreaCellTable& t, int q) {
     for (int p = 0; p <= 52; ++p)
         if (t.cells[pointIndex(q, p)].empty()) out.insert(p);
     return out;
-}
-
-std::set<int> range(int a, int b) {
-    std::set<int> s;
-    for (int i = a; i <= b; ++i) s.insert(i);
-    return s;
-}
-
-std::set<int> join(std::set<int> a, const std::set<int>& b) {
-    a.insert(b.begin(), b.end());
-    return a;
 }
 
 // The first outline run of a cell.
@@ -86,15 +76,16 @@ TEST(AreaCells, CountsAndPositionsWithoutCell) {
     EXPECT_EQ(os.largestCell(), 50);
     EXPECT_EQ(cellVertexCount(os.cells[pointIndex(1, 25)]), 50);
 
-    const std::set<int> outer = {8, 14, 26, 35, 36, 37, 38, 49, 50, 51, 52};
-    EXPECT_EQ(slotsWithoutCell(od, 0), outer);
-    EXPECT_EQ(slotsWithoutCell(od, 1), (std::set<int>{50, 51, 52}));
-    EXPECT_EQ(slotsWithoutCell(od, 2), std::set<int>{});
-    EXPECT_EQ(slotsWithoutCell(od, 3), join({26}, join(range(35, 38), range(49, 52))));
-    EXPECT_EQ(slotsWithoutCell(os, 0), (std::set<int>{50, 51, 52}));
-    EXPECT_EQ(slotsWithoutCell(os, 1), outer);
-    EXPECT_EQ(slotsWithoutCell(os, 2), join(range(35, 38), range(49, 52)));
-    EXPECT_EQ(slotsWithoutCell(os, 3), std::set<int>{});
+    // A cell wherever the eye's field on the full device has a position, and the left eye's lower
+    // right 26 beyond it.
+    for (const auto& [t, eye] : {std::pair{&od, kEyeOD}, std::pair{&os, kEyeOS}})
+        for (int q = 0; q < 4; ++q) {
+            std::set<int> outside;
+            for (int p = 0; p <= 52; ++p)
+                if (!deviceHasPosition(kDeviceFull, SlotUse::Field, eye, pointIndex(q, p))) outside.insert(p);
+            if (eye == kEyeOS && q == 2) outside.erase(26);
+            EXPECT_EQ(slotsWithoutCell(*t, q), outside) << int(eye) << "/" << q;
+        }
     for (const AreaCellTable* t : {&od, &os})
         for (int q = 0; q < 4; ++q)
             for (int p = 53; p < kSlotsPerQuadrant; ++p) EXPECT_TRUE(t->cells[pointIndex(q, p)].empty());

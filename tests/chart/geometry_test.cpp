@@ -128,3 +128,32 @@ TEST(OtherCharts, PrintedFrameAndPositions) {
     };
     for (const auto& c : cases) EXPECT_EQ(p[c.index], (PixelPoint{cx + c.dx, cy + c.dy})) << c.index;
 }
+
+// The positions of each device type and use, counted by quadrant of the right eye; the left eye's
+// counts are the mirror image; the perimeter's LEDs and a loaded method's points are the same for both eyes.
+TEST(DevicePositions, EachUseHasItsPositionsInEachQuadrant) {
+    const struct {
+        uint8_t type;
+        SlotUse use;
+        std::array<int, 4> od;  // upper left, upper right, lower right, lower left
+    } cases[] = {
+        {kDeviceFull, SlotUse::Led, {50, 50, 53, 53}},    {kDeviceShort, SlotUse::Led, {42, 42, 42, 42}},
+        {kDeviceFull, SlotUse::Field, {42, 50, 53, 44}},  {kDeviceShort, SlotUse::Field, {42, 57, 66, 42}},
+        {kDeviceFull, SlotUse::Loaded, {78, 78, 78, 78}}, {kDeviceShort, SlotUse::Loaded, {68, 68, 78, 78}},
+        {kDeviceFull, SlotUse::Stored, {50, 50, 53, 50}}, {kDeviceShort, SlotUse::Stored, {42, 57, 67, 42}},
+        {kDeviceFull, SlotUse::Printed, {50, 50, 53, 53}}, {kDeviceShort, SlotUse::Printed, {42, 68, 78, 42}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.type) << "/" << int(c.use));
+        std::array<int, 4> od{}, os{};
+        for (int i = 0; i < kPoints; ++i) {
+            od[size_t(quadrantOf(i))] += deviceHasPosition(c.type, c.use, kEyeOD, i);
+            os[size_t(quadrantOf(i))] += deviceHasPosition(c.type, c.use, kEyeOS, i);
+            if (c.use == SlotUse::Led || c.use == SlotUse::Loaded) {
+                EXPECT_EQ(deviceHasPosition(c.type, c.use, kEyeOS, i), deviceHasPosition(c.type, c.use, kEyeOD, i)) << i;
+            }
+        }
+        EXPECT_EQ(od, c.od);
+        EXPECT_EQ(os, (std::array<int, 4>{c.od[1], c.od[0], c.od[3], c.od[2]}));
+    }
+}

@@ -4,6 +4,7 @@
 #include "chart/ScreenChart.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace lv;
@@ -179,6 +180,59 @@ TEST_F(ChartFixture, MethodMarkersAndCaption) {
     ASSERT_EQ(rec.opsNamed("rectangle").size(), 2u);  // the clear and one marker
     const PixelPoint p9 = chart.screenPointPositions()[9];
     EXPECT_EQ(rec.opsNamed("rectangle")[1].args[0], p9.x - 5);
+}
+
+// The caption over the chart, short or long, on either eye and on a narrower chart: a name that
+// fits is centred as it always was; a longer one shows its start and "…", clear of the eye label.
+TEST_F(ChartFixture, TheMethodCaptionStaysClearOfTheEyeLabel) {
+    const QString longName =
+        QStringLiteral("Очень длинное название методики для проверки окон каталога и кнопок быстрого выбора");
+    struct Case {
+        QString caption;
+        uint8_t eye;
+        int width;
+        bool whole;
+    } cases[] = {{QStringLiteral("Макула"), kEyeOS, 600, true},
+                 {longName, kEyeOS, 600, false},
+                 {longName, kEyeOD, 600, false},
+                 {longName, kEyeOS, 420, false},
+                 // As wide as the chart less a margin: it fits the chart but would reach the label.
+                 {QStringLiteral("Центральное поле зрения и периферия с проверкой и флуктуацией ПЦЗ"), kEyeOD, 600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString() + " " + std::to_string(c.width));
+        chart.resize(c.width, c.width);
+        rec = plat::RecordingCanvas(c.width, c.width, &chart.imageCanvas());
+        state.currentEye = c.eye;
+        state.currentMethodCaption = c.caption;
+        record();
+        chart.RedrawChart();
+        chart.DrawMethodCaption();
+        const auto texts = rec.opsNamed("textOut");
+        const QString eye = c.eye == kEyeOD ? QStringLiteral("OD") : QStringLiteral("OS");
+        const auto label = std::find_if(texts.begin(), texts.end(), [&](const Op& op) { return op.text == eye; });
+        ASSERT_NE(label, texts.end());
+        const Op& caption = texts.back();
+        plat::Canvas& m = chart.imageCanvas();
+        m.setFont(label->state.font);
+        const int labelRight = label->args[0] + m.textWidth(eye);
+        m.setFont(caption.state.font);
+        const int left = caption.args[0];
+        const int right = left + m.textWidth(caption.text);
+        EXPECT_EQ(caption.state.font.size, 12);
+        if (c.whole) {
+            EXPECT_EQ(caption.text, c.caption);
+            EXPECT_EQ(left, (c.width - m.textWidth(c.caption)) / 2);
+        } else {
+            ASSERT_TRUE(caption.text.endsWith(QChar(0x2026))) << caption.text.toStdString();
+            const QString start = caption.text.chopped(1);
+            EXPECT_GE(start.size(), 10);
+            EXPECT_TRUE(c.caption.startsWith(start)) << caption.text.toStdString();
+            EXPECT_FALSE(start.endsWith(' '));
+        }
+        EXPECT_GT(left, labelRight) << "clear of the eye label";
+        EXPECT_LE(right, c.width - labelRight) << "centred between the label and its mirror";
+        EXPECT_LE(std::abs(left - (c.width - right)), 1) << "centred";
+    }
 }
 
 TEST_F(ChartFixture, ResultsAsPointsOrAreas) {

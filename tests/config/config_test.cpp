@@ -552,6 +552,33 @@ TEST_F(Folder, CurrentDateReadWrittenAndCompared) {
     }
 }
 
+// The port number as the installer writes it, and what counts as no port.
+TEST_F(Folder, PortNumberFile) {
+    auto portFile = [](const QString& full) {
+        return cp(QStringLiteral("Номер порта для полного Лорвейна = ") + full +
+                  QStringLiteral("\r\nНомер порта для сокращённого Лорвейна = 1\r\n"));
+    };
+    const struct { QByteArray file; int expected; } cases[] = {
+        {portFile("3"), 3},
+        {portFile(" 4 "), 4},
+        {cp(QStringLiteral("полный = 5\r\nполный = 7\r\n")), 7},
+        {cp(QStringLiteral("полный = 5\r\nполный = 7")), 5},  // a last line without CR is not read
+        {cp(QStringLiteral("полный = 5\nx\n")), -1},           // LF-only line ends
+        {"", -1},
+        {portFile("x"), -1},                                  // not a number
+        {cp(QStringLiteral("полный 5\r\n")), -1},             // no "="
+        {portFile("260"), 260},
+        {portFile("2147483647"), 2147483647},  // any 32-bit number; the device link keeps its low byte
+        {portFile("2147483648"), -1},
+    };
+    for (const auto& c : cases) {
+        put(kNumberComPort, c.file);
+        EXPECT_EQ(readNumberComPort(dir()), c.expected) << c.file.toStdString();
+    }
+    QFile::remove(path(kNumberComPort));
+    EXPECT_EQ(readNumberComPort(dir()), -1);
+}
+
 TEST(LedSchedule, CalendarDatesNotWeekdays) {
     const QDateTime tue(QDate(2026, 12, 29), QTime(8, 0));   // a Tuesday
     const QDateTime sameDay(QDate(2026, 12, 29), QTime(23, 59));
@@ -605,6 +632,7 @@ TEST(ShippedFolder, DefaultsAndBackups) {
         {kTimeSizeStimuls, hex("0200000000000000")},
         {kWindowsSetting, hex("0100ff0001000100010001000100010001")},
     };
+    EXPECT_EQ(readNumberComPort(kWork), 1);
     for (const auto& w : want) {
         EXPECT_EQ(read(w.file).toHex(), w.bytes.toHex()) << w.file;
         EXPECT_EQ(read(backupName(w.file)), read(w.file)) << w.file;

@@ -17,7 +17,7 @@
 #include "main/windows/SettingsWindows.h"
 #include "methods/windows/MethodWindows.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace {
 

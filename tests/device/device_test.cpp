@@ -142,28 +142,6 @@ TEST(Protocol, PositionBytesAndLevelCorrection) {
     for (auto c : cases) EXPECT_EQ(lv::CorrectedLevel(c.slot, uint8_t(c.level)), c.sent) << c.slot << "/" << c.level;
 }
 
-TEST_F(Link, PortNumberFile) {
-    struct { std::string file; int expected; } cases[] = {
-        {portFile("3"), 3},
-        {portFile(" 4 "), 4},
-        {cp1251::encode(QStringLiteral("полный = 5\r\nполный = 7\r\n")), 7},
-        {cp1251::encode(QStringLiteral("полный = 5\r\nполный = 7")), 5},  // a last line without CR is not read
-        {cp1251::encode(QStringLiteral("полный = 5\nx\n")), -1},           // LF-only line ends
-        {"", -1},
-        {portFile("x"), -1},                                             // not a number
-        {cp1251::encode(QStringLiteral("полный 5\r\n")), -1},             // no "="
-        {portFile("260"), 260},
-        {portFile("2147483647"), 2147483647},  // any 32-bit number; the caller keeps its low byte
-        {portFile("2147483648"), -1},
-    };
-    for (auto& c : cases) {
-        writePortFile(c.file);
-        EXPECT_EQ(link.ReadPortNumber(), c.expected) << c.file;
-    }
-    QFile::remove(QDir(dir.path()).filePath("NumberComPort.cfg"));
-    EXPECT_EQ(link.ReadPortNumber(), -1);
-}
-
 TEST_F(Link, OpeningTheLinkAndItsMessages) {
     writePortFile(portFile("0"));
     EXPECT_EQ(link.OpenLink(true), lv::LinkOpen::NoPortNumber);

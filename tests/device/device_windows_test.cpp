@@ -11,7 +11,7 @@
 #include "device/windows/FormSizePoint.h"
 #include "device/windows/FormTestLorvane.h"
 #include "config/ConfigFiles.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace {
 

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "tests/support/Wait.h"
 
@@ -162,6 +165,32 @@ TEST(EndToEnd, ASecondCopyIsRefusedAndTheFirstShutsDownOnTermination) {
     waitFor([&] { return st.lastRx().contains("rx 0x30"); }, kPatienceMs);
     QThread::msleep(100);
     EXPECT_TRUE(st.lastRx().contains("rx 0x30")) << st.lastRx().toStdString() << ": '0' is the last byte";
+}
+
+// A termination request at the program's first sign of life (its instance lock appearing, before
+// its window system is up) ends it as any other: code 1, never the signal's default action.
+TEST(EndToEnd, TerminationAtTheVeryStartEndsWithCodeOne) {
+    Station st;
+    st.setSchedule(3);
+    ASSERT_TRUE(st.startSimulator());
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        QTemporaryDir lockDir;
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(lockDir.path()).constData(), IN_CREATE), 0);
+        st.env.insert("LORVANE_LOCK_DIR", lockDir.path());
+        QProcess app;
+        st.startApp(app);
+        pollfd created{watch, POLLIN, 0};
+        const bool locked = ::poll(&created, 1, kPatienceMs) == 1;
+        ::close(watch);
+        ASSERT_TRUE(locked) << "the program takes its instance lock";
+        ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(kPatienceMs));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "not ended by the signal itself";
+        EXPECT_EQ(app.exitCode(), 1);
+    }
 }
 
 TEST(EndToEnd, StartedWithOnlyTheBackupsItRebuildsItsFilesAndRestartsOnce) {

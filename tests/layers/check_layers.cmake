@@ -3,9 +3,10 @@ cmake_minimum_required(VERSION 3.25)
 # ("folder:dep,dep" a line, one line a folder):
 # - the graph has no cycle, and the README's map gives every folder of it the same dependencies;
 # - every #include "folder/..." names a folder that the including one reaches through its links;
-# - the logic folders (all but platform/, the window-library layer, main/, the start-up, setup/,
-#   the installer, and the windows/ folders) include no header of QtWidgets and no dialog or
-#   widget of QtPrintSupport (from the installed modules in QT_MODULE_DIRS, "|"-separated).
+# - the logic folders (all but main/, the start-up, setup/, the installer, and the windows/
+#   folders, platform/windows/, the widget kit, among them) link no windows/ folder and include no
+#   header of QtWidgets and no dialog or widget of QtPrintSupport (from the installed modules in
+#   QT_MODULE_DIRS, "|"-separated).
 # Run: cmake -DROOT=<source dir> -DGRAPH=<file> -DQT_MODULE_DIRS=<dirs> -P this file.
 set(faults 0)
 macro(fault text)
@@ -129,13 +130,20 @@ if(NOT "qwidget" IN_LIST widget_headers OR NOT "qprintdialog" IN_LIST widget_hea
   message(FATAL_ERROR "the widget headers were not found in '${QT_MODULE_DIRS}'")
 endif()
 
-set(exempt platform main setup)
+set(exempt main setup)
 foreach(f ${folders})
   set(logic TRUE)
   if(f IN_LIST exempt OR f MATCHES "(^|/)windows$")
     set(logic FALSE)
   endif()
   reach(${f} allowed)
+  if(logic)
+    foreach(a ${allowed})
+      if(a MATCHES "(^|/)windows$")
+        fault("${f}/ is a logic folder and links the windows folder ${a}/")
+      endif()
+    endforeach()
+  endif()
   file(GLOB_RECURSE sources ${ROOT}/${f}/*.cpp ${ROOT}/${f}/*.h ${ROOT}/${f}/*.hpp)
   foreach(src ${sources})
     file(RELATIVE_PATH rel ${ROOT} ${src})

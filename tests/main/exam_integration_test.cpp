@@ -21,32 +21,21 @@
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
-#include "tests/support/Workstation.h"
+#include "tests/support/MainWindowRig.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
 
 using lvtest::pointText;
 
-using lvtest::VirtualTime;
-
-
-class Examination : public ::testing::Test, public lvtest::ScriptedServices {
+class Examination : public lvtest::MainWindowRig {
 public:
-    VirtualTime time;
-    QTemporaryDir dir;
-    QString previousDir = QDir::currentPath();
-    QString source;
-    std::unique_ptr<lv::sim::SimPerimeter> sim;
-    std::unique_ptr<lv::TFormMain> w;
     // Right-eye method: away from the blind spot, one of them with an absolute defect.
     const std::set<int> methodOD = {2, 4, 19, 80, 82, 97, 158, 175, 236, 253};
     const int defect = 97;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(lvtest::enterWorkingFolder(dir.path()));
-        lv::records() = lv::Records{};
-        ASSERT_NO_FATAL_FAILURE(lvtest::createArchive(dir.path(), source));
+        ASSERT_NO_FATAL_FAILURE(enterFolder({.archive = lvtest::MainWindowOptions::EmptyArchive, .ledTestAtStart = false}));
         {
             plat::Db db(source);
             ASSERT_TRUE(db.open());
@@ -56,14 +45,10 @@ public:
         }
         lv::sim::PatientConfig pc;
         pc.seed = 11;
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc, pc);
+        connectPerimeter(pc);
         sim->patient().setThreshold(defect, -100);  // never seen
-        plat::setSerialLineFactory(sim->lineFactory());
 
-        w = std::make_unique<lv::TFormMain>();
-        lv::FormMain = w.get();
-        w->Save->setDataSource(source);
-        w->FormCreate();
+        create();
         time.vc.advance(2500);
         ASSERT_TRUE(w->SpeedButton11->isEnabled());
         // Slot 0 holds the fixture method.
@@ -74,13 +59,6 @@ public:
         m.refsOD[0][0] = 1;
         m.refsOS[0][0] = 2;
         w->Methods->RefreshMeasurementButtons();
-    }
-    void TearDown() override {
-        w.reset();
-        lv::FormMain = nullptr;
-        plat::setSerialLineFactory(nullptr);
-        sim.reset();
-        QDir::setCurrent(previousDir);
     }
     plat::Color pixelAt(int index) {
         const auto& p = w->Chart->screenPointPositions()[size_t(index)];

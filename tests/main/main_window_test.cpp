@@ -9,47 +9,28 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "config/ConfigFiles.h"
 #include "main/windows/FormMain.h"
 #include "main/windows/SettingsWindows.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
-#include "tests/support/Workstation.h"
+#include "tests/support/MainWindowRig.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
 
-using lvtest::VirtualTime;
-
-class MainWindow : public ::testing::Test, public lvtest::ScriptedServices {
+class MainWindow : public lvtest::MainWindowRig {
 public:
-    VirtualTime time;
-    QTemporaryDir dir;
-    QString previousDir = QDir::currentPath();
-    std::unique_ptr<lv::sim::SimPerimeter> sim;
-    std::unique_ptr<lv::TFormMain> w;
-
     void SetUp() override {
-        lvtest::copyShippedFolder(dir.path());
-        QDir::setCurrent(dir.path());
-        lv::records() = lv::Records{};
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
-        plat::setSerialLineFactory(sim->lineFactory());
-    }
-    void TearDown() override {
-        w.reset();
-        plat::setSerialLineFactory(nullptr);
-        sim.reset();
-        QDir::setCurrent(previousDir);
-    }
-    void create() {
-        w = std::make_unique<lv::TFormMain>();
-        lv::FormMain = w.get();
-        w->FormCreate();
+        ASSERT_NO_FATAL_FAILURE(enterFolder({}));
+        connectPerimeter();
     }
     std::vector<lv::sim::CommandRecord> commands() const { return sim->device().commands(); }
     void setSchedule(uint8_t schedule) {
@@ -64,8 +45,7 @@ TEST_F(MainWindow, GreetsThePerimeterAndOpensTheButtonsOnlyAfterItsAnswer) {
     for (uint8_t schedule : {3, 0}) {  // without and with the LED test at start-up
         SCOPED_TRACE(int(schedule));
         setSchedule(schedule);
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
-        plat::setSerialLineFactory(sim->lineFactory());
+        connectPerimeter();
         create();
         EXPECT_FALSE(w->SpeedButton11->isEnabled()) << "no answer yet";
         EXPECT_FALSE(w->SpeedButton1->isEnabled());
@@ -267,6 +247,29 @@ TEST_F(MainWindow, CtrlYTogglesTheDiagnosticStrip) {
     EXPECT_EQ(w->Button3->width(), w->width());
     w->FormKeyDown(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w->height(), h);
+}
+
+// The mouse resting on a tool-bar button shows what the button does.
+TEST_F(MainWindow, TheToolBarButtonsHint) {
+    create();
+    w->show();
+    const std::pair<QToolButton*, const char*> hints[] = {
+        {w->SpeedButton2, "Очистить информацию о пациенте и исследовании"},
+        {w->SpeedButton9, "Сохранить данные в архиве"},
+        {w->SpeedButton3, "Печать отчета"},
+        {w->SpeedButton10, "Открыть архив"},
+        {w->SpeedButton5, "Администрирование"},
+        {w->SpeedButton17, "Завершение работы"}};
+    for (const auto& [b, hint] : hints) {
+        SCOPED_TRACE(b->text().toStdString());
+        const QPoint at = b->rect().center();
+        QTest::mouseMove(b, at);
+        QHelpEvent hover(QEvent::ToolTip, at, b->mapToGlobal(at));
+        QApplication::sendEvent(b, &hover);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text().toStdString(), hint);
+        QToolTip::hideText();
+    }
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include <QAbstractItemView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <functional>
@@ -21,6 +25,8 @@
 #include "archive/ArchiveSchema.h"
 #include "archive/ArchiveSave.h"
 #include "archive/windows/ArchiveWindows.h"
+#include "chart/ScreenChart.h"
+#include "chart/windows/ChartView.h"
 #include "device/Protocol.h"
 #include "main/Startup.h"
 #include "config/ConfigFiles.h"
@@ -32,7 +38,7 @@
 #include "platform/Process.h"
 #include "platform/Sound.h"
 #include "tests/support/PointText.h"
-#include "tests/support/Workstation.h"
+#include "tests/support/MainWindowRig.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
@@ -44,23 +50,15 @@ using lvtest::pointText;
 const std::set<int> kProbaOD = {2, 4, 19, 80, 82, 97, 158, 175, 236, 253};
 const std::set<int> kCentreOD = {3, 5, 20, 81};
 
-class OperatorRoad : public ::testing::Test, public lvtest::ScriptedServices {
+class OperatorRoad : public lvtest::MainWindowRig {
 public:
-    lvtest::VirtualTime time;
-    QTemporaryDir dir;
-    QString previousDir = QDir::currentPath();
-    QString source;
-    std::unique_ptr<lv::sim::SimPerimeter> sim;
-    std::unique_ptr<lv::TFormMain> w;
     // What the operator does in a window shown modally; without a script it is closed at once.
     std::map<QDialog*, std::function<void(QDialog&)>> inWindow;
 
     virtual void configure(lv::sim::PatientConfig&) {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(lvtest::enterWorkingFolder(dir.path()));
-        lv::records() = lv::Records{};
-        ASSERT_NO_FATAL_FAILURE(lvtest::createArchive(dir.path(), source));
+        ASSERT_NO_FATAL_FAILURE(enterFolder({.archive = lvtest::MainWindowOptions::EmptyArchive, .ledTestAtStart = false}));
         {
             plat::Db db(source);
             ASSERT_TRUE(db.open());
@@ -86,13 +84,9 @@ public:
         lv::sim::PatientConfig pc;
         pc.seed = 11;
         configure(pc);
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc, pc);
-        plat::setSerialLineFactory(sim->lineFactory());
+        connectPerimeter(pc);
 
-        w = std::make_unique<lv::TFormMain>();
-        lv::FormMain = w.get();
-        w->Save->setDataSource(source);
-        w->FormCreate();
+        create();
         lv::FormAdmin = new lv::TFormAdmin(w.get());
         lv::FormColveMenu = new lv::TFormColveMenu();
         lv::FormColveMenu->DataSource = source;
@@ -115,12 +109,8 @@ public:
         lv::FormColveMenu = nullptr;
         lv::FormArc = nullptr;
         lv::FormPatientData = nullptr;
-        w.reset();
+        MainWindowRig::TearDown();
         lv::FormAdmin = nullptr;
-        lv::FormMain = nullptr;
-        plat::setSerialLineFactory(nullptr);
-        sim.reset();
-        QDir::setCurrent(previousDir);
     }
 
     // The operator clicks only what is on screen.
@@ -387,7 +377,8 @@ TEST_F(OperatorRoad, TerminationWithTheArchiveWindowOpen) {
 // A finished examination that was not saved is never lost to the idle exit, whether the operator
 // types the conclusions or leaves it alone; once it is saved, the workstation left alone ends ten
 // minutes after the last key or click. A conclusion typed after the save waits for its own save.
-class OperatorRoadIdle : public OperatorRoad, public ::testing::WithParamInterface<bool> {
+// An examination run to its end and saved, as the operator does it.
+class OperatorRoadSaving : public OperatorRoad {
 public:
     int64_t savedUs = -1;  // the click on "Сохранить"
     int tenMinutes() const { return w->Timers.TimerBreak.interval(); }
@@ -424,6 +415,8 @@ public:
         EXPECT_EQ(sim->port().written().back(), '0');
     }
 };
+
+class OperatorRoadIdle : public OperatorRoadSaving, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(OperatorRoadIdle, AnUnsavedExaminationOutlivesTheIdleExit) {
     const bool typing = GetParam();
@@ -511,6 +504,186 @@ TEST_F(OperatorRoad, TestPressedTwiceStopsTheLedTest) {
     EXPECT_FALSE(msgs.texts().contains(QStringLiteral("Нельзя запускать измерение при работающей калибровке")));
     EXPECT_TRUE(w->SpeedButton13->isVisible()) << "an examination runs";
 }
+
+// LORVANE_TRACE: a line for every change of the run buttons, also those an examination makes when
+// it hides ▶ and "Тест" at its start and shows them at its end. The trace reads the variable once per
+// process (each CTest case is a process of its own), so it is set before the window is made.
+class OperatorRoadTraced : public OperatorRoad {
+public:
+    OperatorRoadTraced() { qputenv("LORVANE_TRACE", "1"); }
+    ~OperatorRoadTraced() override { qunsetenv("LORVANE_TRACE"); }
+};
+
+TEST_F(OperatorRoadTraced, EveryChangeOfTheRunButtonsOverAnExaminationIsTraced) {
+    onlyPhaseBoxes(false, false, false, false);
+    testing::internal::CaptureStderr();
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
+    QStringList lines;
+    for (const QString& l : QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n'))
+        if (l.startsWith("trace: SpeedButton")) lines << l.mid(7);
+    // Each button's lines in their order. ▶ sits in the command panel, which the examination disables
+    // first: it is only hidden then, and enabled again before it is shown.
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"SpeedButton11", "hidden enabled shown"},            // ▶
+        {"SpeedButton1", "disabled hidden enabled shown"},    // Тест
+        {"SpeedButton12", "enabled shown disabled hidden"},   // pause
+        {"SpeedButton13", "enabled shown disabled hidden"},   // stop
+    };
+    for (const auto& [button, want] : expected) {
+        QStringList got;
+        for (const QString& l : lines)
+            if (l.section(' ', 0, 0) == button) got << l.section(' ', 1);
+        EXPECT_EQ(got.join(' ').toStdString(), want.toStdString()) << button.toStdString() << " in " << lines.join(" | ").toStdString();
+    }
+}
+
+// "Тест" after an examination shows the empty chart on screen at once: none of the examination's
+// markers stays under the LEDs being lit. The screen is what the chart view has painted.
+TEST_F(OperatorRoadSaving, TestAfterAnExaminationShowsTheEmptyChart) {
+    ASSERT_NO_FATAL_FAILURE(examineToTheEnd());
+    QImage screen(w->Image1->size(), QImage::Format_RGB32);
+    screen.fill(Qt::gray);
+    struct Painted : QObject {
+        QImage& screen;
+        const QImage& image;
+        Painted(QImage& s, const QImage& i) : screen(s), image(i) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                const QRect r = static_cast<QPaintEvent*>(e)->rect();
+                QPainter(&screen).drawImage(r, image, r);
+            }
+            return false;
+        }
+    } painted(screen, w->Chart->image());
+    w->Image1->installEventFilter(&painted);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->Image1->repaint();
+    const auto shown = [&](int index) {
+        const auto& p = w->Chart->screenPointPositions()[size_t(index)];
+        return screen.pixel(p.x, p.y) & 0xFFFFFF;
+    };
+    ASSERT_EQ(shown(19), plat::kLime) << "the examination's result is on screen";
+
+    const int before = stimuli();
+    click(w->SpeedButton1);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return stimuli() >= before + 5; }, 5000)) << "LEDs 0 to 4 lit";
+    QApplication::processEvents();
+    EXPECT_TRUE(screen == w->Chart->image().convertToFormat(QImage::Format_RGB32)) << "the chart on screen as drawn";
+    for (int i : kProbaOD) {
+        if (i > 4) {
+            EXPECT_NE(shown(i), plat::kLime) << "no result at " << i << " while the LEDs are lit";
+        }
+    }
+    EXPECT_EQ(shown(4), plat::kLime) << "a lit LED is marked";
+    w->Image1->removeEventFilter(&painted);
+}
+
+// Every exit the operator asks for while an examination runs, or while a finished one is unsaved,
+// asks first; the answer by default (No, the Enter key) keeps the program and the examination.
+// With nothing unsaved it ends at once. "Выход" lies in the command panel, which a running
+// examination disables; "Вых." and the window's close stay.
+enum class ExitBy { ToolBar, CommandPanel, WindowClose };
+class OperatorRoadExit : public OperatorRoadSaving {
+public:
+    ExitBy by = ExitBy::ToolBar;
+    void exit() {
+        switch (by) {
+            case ExitBy::ToolBar: click(w->SpeedButton17); break;
+            case ExitBy::CommandPanel: click(w->SpeedButtonExit); break;
+            case ExitBy::WindowClose: w->close(); break;
+        }
+    }
+    // Asked once with No the default, and still running.
+    void askedAndKept(const QString& question) {
+        ASSERT_EQ(msgs.shown.size(), 1u);
+        EXPECT_EQ(msgs.shown[0].text, question);
+        EXPECT_EQ(msgs.shown[0].buttons, plat::Buttons::NoYes);
+        msgs.shown.clear();
+        stillThere();
+    }
+    void ended() {
+        EXPECT_FALSE(w->isVisible());
+        if (by == ExitBy::WindowClose) return;  // its shut-down comes with the window's destruction
+        EXPECT_EQ(QFile("Lorvane.cfg").size(), 13);
+        EXPECT_EQ(sim->port().written().back(), '0');
+    }
+};
+
+class OperatorRoadExitEach : public OperatorRoadExit, public ::testing::WithParamInterface<ExitBy> {
+    void SetUp() override {
+        by = GetParam();
+        OperatorRoadExit::SetUp();
+    }
+};
+
+TEST_P(OperatorRoadExitEach, AsksWhileAnExaminationIsAtStake) {
+    QFile::remove("Lorvane.cfg");
+    onlyPhaseBoxes(false, false, false, false);
+    click(w->btnSpeedButton[0]);
+    click(w->SpeedButton11);
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return stimuli() >= 3; }, 30000));
+    EXPECT_FALSE(w->SpeedButton5->isEnabled()) << "\"Адм.\" waits for the examination";
+    if (by != ExitBy::CommandPanel) {
+        exit();
+        ASSERT_NO_FATAL_FAILURE(askedAndKept(QStringLiteral("Идёт исследование. Прервать его и завершить работу программы?")));
+        const int asked = stimuli();
+        EXPECT_TRUE(time.vc.advanceUntil([&] { return stimuli() > asked; }, 5000)) << "the examination goes on";
+    }
+    ASSERT_TRUE(time.vc.advanceUntil([&] { return examEnded(); }, 10 * 60 * 1000));
+    ASSERT_EQ(w->State.odComplete, 1);
+    EXPECT_TRUE(w->SpeedButton5->isEnabled());
+
+    exit();
+    ASSERT_NO_FATAL_FAILURE(
+        askedAndKept(QStringLiteral("Результаты исследования не сохранены в архиве. Завершить работу без сохранения?")));
+    EXPECT_EQ(w->State.odComplete, 1) << "the examination is still on screen";
+
+    msgs.answers = {plat::Answer::Yes};
+    exit();
+    EXPECT_EQ(msgs.shown.size(), 1u);
+    ended();
+}
+
+TEST_P(OperatorRoadExitEach, EndsAtOnceWithNothingUnsaved) {
+    QFile::remove("Lorvane.cfg");
+    ASSERT_NO_FATAL_FAILURE(examineToTheEnd());
+    ASSERT_NO_FATAL_FAILURE(saveWithThePatient(1));
+    msgs.shown.clear();
+    exit();
+    EXPECT_TRUE(msgs.shown.empty()) << msgs.texts().join(" | ").toStdString();
+    ended();
+}
+
+// The real question box: Enter, its default, keeps the program.
+TEST_F(OperatorRoadExit, EnterAtTheQuestionKeepsTheProgram) {
+    QFile::remove("Lorvane.cfg");
+    ASSERT_NO_FATAL_FAILURE(examineToTheEnd());
+    plat::setMessages(nullptr);
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box);
+        asked = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    click(w->SpeedButton17);
+    plat::setMessages(&msgs);
+    EXPECT_EQ(asked, QStringLiteral("Результаты исследования не сохранены в архиве. Завершить работу без сохранения?"));
+    stillThere();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryExit, OperatorRoadExitEach,
+                         ::testing::Values(ExitBy::ToolBar, ExitBy::CommandPanel, ExitBy::WindowClose),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case ExitBy::ToolBar: return "ToolBar";
+                                 case ExitBy::CommandPanel: return "CommandPanel";
+                                 case ExitBy::WindowClose: return "WindowClose";
+                             }
+                             return "";
+                         });
 
 // A patient who keeps the button down when the perimeter is unplugged: "ОТПУСТИТЕ КНОПКУ" goes
 // with the examination the lost link ends, and does not come back with the perimeter.

@@ -1,6 +1,7 @@
 // Every window of the workstation, opened offscreen with the program's fonts and language, has
-// room for its captions (tests/support/TextFit.h). The catalogue windows are looked at with long
-// method names too, and where they sit and how their grids and device-type choice are laid out.
+// room for its captions, and its groups' frames and titles stay clear of the boxes and buttons
+// they hold (tests/support/TextFit.h). The catalogue windows and a quick button are looked at
+// with long method names too, and where they sit and how their grids and device-type choice are laid out.
 // LORVANE_TEXTFIT_SHOTS=folder also writes each window as a PNG there.
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,35 +41,28 @@
 #include "methods/windows/SubMethodChoosers.h"
 #include "methods/MethodTables.h"
 #include "platform/Db.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 #include "platform/Dialogs.h"
-#include "platform/Interface.h"
+#include "platform/windows/Interface.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
 #include "tests/support/TextFit.h"
-#include "tests/support/Workstation.h"
+#include "tests/support/MainWindowRig.h"
 #include "tools/simulator/SimSerialLine.h"
 
 namespace {
 
 using lvtest::TextFit;
 
-class Windows : public ::testing::Test, public lvtest::ScriptedServices {
+// The windows as the program's start-up creates them.
+class Windows : public lvtest::MainWindowRig {
 public:
-    lvtest::VirtualTime time;
-    QTemporaryDir dir;
-    QString previousDir = QDir::currentPath();
-    std::unique_ptr<lv::sim::SimPerimeter> sim;
     int shown_ = 0;
 
     void SetUp() override {
         plat::prepareInterface();
-        lvtest::copyShippedFolder(dir.path());
-        lvtest::useShippedArchive(dir.path());
-        QDir::setCurrent(dir.path());
-        lv::records() = lv::Records{};
-        sim = std::make_unique<lv::sim::SimPerimeter>(time.vc);
-        plat::setSerialLineFactory(sim->lineFactory());
+        ASSERT_NO_FATAL_FAILURE(enterFolder({.archive = lvtest::MainWindowOptions::ShippedArchive}));
+        connectPerimeter();
         // Modal windows opened by another window are checked on their own.
         msgs.onModal = [](QDialog&) { return 0; };
     }
@@ -83,8 +77,7 @@ public:
         drop(lv::FormQantityScr), drop(lv::FormTestLorvane), drop(lv::FormTimeSize), drop(lv::FormAdmin);
         drop(lv::FormArc);
         delete lv::FormMain;
-        plat::setSerialLineFactory(nullptr);
-        QDir::setCurrent(previousDir);
+        MainWindowRig::TearDown();
     }
 
     QStringList look(QWidget* w, bool close = true) {
@@ -97,7 +90,7 @@ public:
             const QString file = w->objectName().isEmpty() ? w->windowTitle() : w->objectName();
             shot.save(QDir(shots).filePath(QStringLiteral("%1 %2.png").arg(++shown_).arg(file)));
         }
-        QStringList cuts = TextFit(w).check();
+        QStringList cuts = TextFit(w, true).check();
         if (close) w->hide();
         return cuts;
     }
@@ -201,6 +194,41 @@ TEST_F(Windows, TheCatalogueWindowsShowALongMethodName) {
     cuts += look(&choice);
 
     EXPECT_TRUE(cuts.isEmpty()) << cuts.join('\n').toStdString();
+}
+
+// A long name put on a quick button by the method menu: the button shows its start and "…" in a
+// font still readable, the menu reopened and closed again keeps the whole name in the slot, and
+// the button chooses the method under its whole name.
+TEST_F(Windows, AQuickButtonShowsTheStartOfALongName) {
+    lv::CreateWindows();
+    time.vc.advance(2500);
+    ASSERT_NO_FATAL_FAILURE(storeMethod(kLongName));
+    lv::TFormColveMenu& menu = *lv::FormColveMenu;
+    lv::TFormMain& main = *lv::FormMain;
+    main.show();
+    for (int round = 0; round < 2; ++round) {
+        menu.show();
+        if (round == 0) {
+            QTest::mouseClick(menu.Edit[1], Qt::LeftButton);
+            const QPoint at = menu.DBGridMenu->table->visualRect(rowOf(*menu.DBGridMenu, kLongName)).center();
+            QTest::mouseClick(menu.DBGridMenu->table->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(menu.DBGridMenu->table->viewport(), Qt::LeftButton, {}, at);
+        }
+        EXPECT_EQ(menu.Edit[1]->text(), kLongName) << "round " << round;
+        QTest::mouseClick(menu.SpeedButton1, Qt::LeftButton);  // "Закрыть"
+        EXPECT_EQ(lv::records().Slots.name[1], kLongName) << "round " << round;
+    }
+    QToolButton* b = main.btnSpeedButton[1];
+    const QString shown = b->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(kLongName.startsWith(shown.chopped(1).trimmed())) << shown.toStdString();
+    EXPECT_GE(shown.size(), 20) << shown.toStdString();
+    EXPECT_GE(b->font().pointSizeF(), 8);
+    const QStringList cuts = look(&main, false);
+    EXPECT_TRUE(cuts.isEmpty()) << cuts.join('\n').toStdString();
+
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(lv::records().State.currentMethodCaption, kLongName);
 }
 
 // The default method's refusal of an entry of more than 255 bytes, in the message box the operator

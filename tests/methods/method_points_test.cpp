@@ -12,7 +12,7 @@
 #include "methods/MethodPoints.h"
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "methods/windows/GeneratorImage.h"
 #include "methods/windows/FormCreateMeasurment.h"
 #include "methods/windows/MethodWindows.h"
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 #include "tests/methods/MethodsFixture.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Process.h"
 #include "platform/Sound.h"
+#include "platform/windows/MessageBoxes.h"
 
 namespace {
 
@@ -99,6 +100,22 @@ TEST(Messages, ScriptedAnswersAndYesNoDefaultsToNo) {
     EXPECT_EQ(plat::messageBox(QStringLiteral("Удалить?"), QString(), plat::Buttons::OkCancel), plat::Answer::Cancel)
         << "nothing scripted: Cancel, as Esc";
     plat::setMessages(nullptr);
+}
+
+// A program without windows has no message boxes: its messages go to standard error and are
+// answered at once, as a question's Esc.
+TEST(Messages, WithoutBoxesGoToStandardErrorAndAreAnsweredAtOnce) {
+    plat::setMessageBoxes(nullptr);
+    testing::internal::CaptureStderr();
+    plat::showMessage(QStringLiteral("Не определён порт"));
+    const bool yes = plat::askYesNo(QStringLiteral("Продолжить?"), QStringLiteral("Лорвейн"));
+    const plat::Answer ok = plat::messageBox(QStringLiteral("Удалить?"), QString(), plat::Buttons::OkCancel);
+    const std::string err = testing::internal::GetCapturedStderr();
+    plat::useMessageBoxes();
+    EXPECT_FALSE(yes);
+    EXPECT_EQ(ok, plat::Answer::Cancel);
+    EXPECT_NE(err.find("message: Не определён порт\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("message: Лорвейн: Продолжить?\n"), std::string::npos) << err;
 }
 
 }  // namespace

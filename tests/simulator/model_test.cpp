@@ -199,6 +199,54 @@ std::vector<StimulusRecord> runStimuli(PatientModel& p, int index, int level, in
     return out;
 }
 
+// The patient answers as the eye whose blind-spot search the workstation runs: a search begun in
+// order changes the eye, the same points in another order or a search point among others do not,
+// and a fixed eye or a blind spot set by hand stays as it is.
+TEST(SimPatient, TheEyeFollowsTheBlindSpotSearch) {
+    const std::vector<int> searchOD(kBlindSpotSearchOD, kBlindSpotSearchOD + kBlindSpotSearchPoints);
+    const std::vector<int> searchOS(kBlindSpotSearchOS, kBlindSpotSearchOS + kBlindSpotSearchPoints);
+    struct Case {
+        const char* what;
+        BlindSpotSide start;
+        bool follow;
+        std::vector<int> lit;
+        BlindSpotSide after;
+    } cases[] = {
+        {"OS search", BlindSpotSide::Right, true, searchOS, BlindSpotSide::Left},
+        {"OD search", BlindSpotSide::Left, true, searchOD, BlindSpotSide::Right},
+        {"its first three", BlindSpotSide::Right, true, {30, 32, 43}, BlindSpotSide::Left},
+        {"its first two", BlindSpotSide::Right, true, {30, 32}, BlindSpotSide::Right},
+        {"out of order", BlindSpotSide::Right, true, {32, 30, 43, 44, 45, 46, 264, 266, 277, 278}, BlindSpotSide::Right},
+        {"broken by another point", BlindSpotSide::Right, true, {30, 32, 1, 43, 44, 45, 46}, BlindSpotSide::Right},
+        {"begun again", BlindSpotSide::Right, true, {30, 32, 30, 32, 43}, BlindSpotSide::Left},
+        {"fixed eye", BlindSpotSide::Right, false, searchOS, BlindSpotSide::Right},
+        {"both sides", BlindSpotSide::Both, true, searchOS, BlindSpotSide::Both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatientConfig pc = quietPatient();
+        pc.side = c.start;
+        pc.followEye = c.follow;
+        PatientModel p(pc);
+        for (size_t k = 0; k < c.lit.size(); ++k) p.stimulus(c.lit[k], 20, int64_t(k) * 3000000);
+        EXPECT_EQ(p.side(), c.after);
+        if (c.lit.size() == size_t(kBlindSpotSearchPoints) && c.after != BlindSpotSide::Both) {
+            // The search's own blind points go unanswered, the other eye's place is seen.
+            const bool left = c.after == BlindSpotSide::Left;
+            const std::set<int> blind = left ? std::set<int>{277, 278} : std::set<int>{199, 200};
+            for (const auto& r : p.history()) EXPECT_EQ(r.inBlindSpot, blind.count(r.index) == 1) << r.index;
+            EXPECT_FALSE(p.inBlindSpot(left ? 199 : 277));
+        }
+    }
+
+    // A blind spot set by hand is kept through a search.
+    PatientModel p(quietPatient());
+    p.setBlindSpot({122});
+    for (size_t k = 0; k < searchOS.size(); ++k) p.stimulus(searchOS[k], 20, int64_t(k) * 3000000);
+    EXPECT_TRUE(p.inBlindSpot(122));
+    EXPECT_FALSE(p.inBlindSpot(277));
+}
+
 TEST(SimPatient, SameSeedSameAnswers) {
     auto run = [](uint64_t seed) {
         PatientConfig c;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/windows/MessageBoxes.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
     if (!lockDir.isValid()) return 2;
     setenv("LORVANE_LOCK_DIR", lockDir.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
+    plat::useMessageBoxes();  // a test that sets no message service of its own gets the program's boxes
     return RUN_ALL_TESTS();
 }

@@ -9,17 +9,23 @@ build=${LORVANE_SANITIZE_BUILD_DIR:-$root/build-asan}
 "$root/tools/dev/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVANE_SANITIZE=ON >/dev/null
 
-reports=$(mktemp -d /tmp/lorvane-sanitize.XXXXXX)
-trap 'rm -rf "$reports"' EXIT
-# Programs a test runs as another user (the operator of a root install) write their reports here too.
+# A folder every user can reach: programs a test runs as another user (the operator of a root
+# install) write their reports into reports/ too and read the suppressions from here, since the
+# clone itself may lie in a folder only its owner can enter. Only reports go into reports/.
+work=$(mktemp -d /tmp/lorvane-sanitize.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+reports=$work/reports
+mkdir "$reports"
 chmod 1733 "$reports"
+install -m 644 "$root/tools/dev/lsan.supp" "$work/lsan.supp"
 # Leaks are reported too, also the workstation's at its end; tools/dev/lsan.supp names the system
 # libraries that leak by themselves. UBSan's log_path reaches its runtime through
 # tools/dev/ubsan_log_path.cpp. A file built to recover from undefined behaviour still stops at the
 # first report (halt_on_error); the report file is what fails the run either way.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_exe_name=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_exe_name=1:log_path=$reports/ubsan"
-export LSAN_OPTIONS="suppressions=$root/tools/dev/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
 
 status=0
 LORVANE_BUILD_DIR=$build "$root/tools/dev/test.sh" "$@" || status=$?

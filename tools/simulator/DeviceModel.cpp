@@ -163,7 +163,11 @@ void DeviceModel::finish(CommandRecord rec) {
             lamp_ = true;
             lampIndex_ = rec.index;
             lampLevel_ = rec.args[1];
+            const BlindSpotSide eye = patient_.side();
             const StimulusRecord& s = patient_.stimulus(rec.index, lampLevel_, at);
+            if (patient_.side() != eye)
+                note(at, patient_.side() == BlindSpotSide::Left ? "patient: the left eye (OS), its blind-spot search began"
+                                                                : "patient: the right eye (OD), its blind-spot search began");
             if (s.pressed)
                 std::snprintf(buf, sizeof buf, "lamp on %s level %d: %s, press after %lld ms for %lld ms",
                               describeIndex(rec.index).c_str(), lampLevel_, outcomeName(s.outcome),

@@ -29,6 +29,9 @@ bool insideEllipse(const FieldPos& p, double cx, double cy, double hw, double hh
 
 }  // namespace
 
+const int kBlindSpotSearchOD[kBlindSpotSearchPoints] = {108, 110, 121, 122, 123, 124, 186, 188, 199, 200, 201, 202};
+const int kBlindSpotSearchOS[kBlindSpotSearchPoints] = {30, 32, 43, 44, 45, 46, 264, 266, 277, 278, 279, 280};
+
 Rng::Rng(uint64_t seed) {
     uint64_t x = seed;
     for (auto& s : s_) s = splitmix(x);
@@ -118,6 +121,7 @@ void PatientModel::setThreshold(int index, double level) {
 bool PatientModel::inBlindSpot(int index) const { return index >= 0 && index < kGridPoints && blind_[index]; }
 
 void PatientModel::setBlindSpot(const std::vector<int>& indexes) {
+    cfg_.followEye = false;
     blind_.assign(kGridPoints, false);
     for (int i : indexes)
         if (i >= 0 && i < kGridPoints) blind_[i] = true;
@@ -139,7 +143,21 @@ int64_t PatientModel::drawReactionUs(double z) const {
     return int64_t(std::llround(ms * 1000));
 }
 
+void PatientModel::followEye(int index) {
+    // A run continues when this stimulus is the search's next point; its first point starts one.
+    auto step = [index](int& run, const int* search) {
+        run = run < kBlindSpotSearchPoints && search[run] == index ? run + 1 : search[0] == index ? 1 : 0;
+        return run;
+    };
+    const int od = step(searchRunOD_, kBlindSpotSearchOD);
+    const int os = step(searchRunOS_, kBlindSpotSearchOS);
+    if (!cfg_.followEye || cfg_.side == BlindSpotSide::Both) return;
+    if (od == kSearchRunForEye && cfg_.side != BlindSpotSide::Right) setSide(BlindSpotSide::Right);
+    if (os == kSearchRunForEye && cfg_.side != BlindSpotSide::Left) setSide(BlindSpotSide::Left);
+}
+
 const StimulusRecord& PatientModel::stimulus(int index, int level, int64_t lampOnUs) {
+    followEye(index);
     // The same four draws for every stimulus keep the stream aligned whatever the outcome.
     const double uSee = rng_.uniform();
     const double uLapse = rng_.uniform();

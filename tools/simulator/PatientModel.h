@@ -23,6 +23,14 @@ private:
 
 enum class BlindSpotSide { Right, Left, Both };  // Right: the right eye (OD), Left: OS
 
+// The workstation's blind-spot search lights these points of the examined eye, in this order
+// and nothing in between: the only sign on the line of which eye sits at the perimeter.
+constexpr int kBlindSpotSearchPoints = 12;
+extern const int kBlindSpotSearchOD[kBlindSpotSearchPoints];
+extern const int kBlindSpotSearchOS[kBlindSpotSearchPoints];
+// Stimuli of a search in a row that tell the eye: the first blind point is the search's ninth.
+constexpr int kSearchRunForEye = 3;
+
 // A region of lost sensitivity: a circle in the field (degrees, chart orientation).
 struct Scotoma {
     double x = 0;
@@ -41,7 +49,11 @@ struct BlindSpot {
 
 struct PatientConfig {
     uint64_t seed = 1;
+    // The eye at the perimeter (Right or Left), or a blind spot on both sides. With followEye the
+    // patient changes eye when the workstation searches the other eye's blind spot, so the
+    // blind spot lies where the examined eye has it.
     BlindSpotSide side = BlindSpotSide::Right;
+    bool followEye = true;
     BlindSpot blindSpot;
     std::vector<Scotoma> scotomas;
 
@@ -105,9 +117,11 @@ public:
     double threshold(int index) const;
     void setThreshold(int index, double level);
     bool inBlindSpot(int index) const;
-    void setBlindSpot(const std::vector<int>& indexes);  // replaces the blind spot by these points
+    // Replaces the blind spot by these points, for good: the patient no longer changes eye.
+    void setBlindSpot(const std::vector<int>& indexes);
     bool inAbsoluteScotoma(int index) const;
     void setSide(BlindSpotSide side);                    // the other eye: recomputes the blind spot
+    BlindSpotSide side() const { return cfg_.side; }
     double seeingProbability(int index, int level) const;
 
     // The lamp comes on at index with level at lampOnUs; the patient decides what to do.
@@ -124,6 +138,7 @@ public:
 
 private:
     void computeField();
+    void followEye(int index);
 
     PatientConfig cfg_;
     Rng rng_;
@@ -132,6 +147,8 @@ private:
     std::vector<bool> absolute_;
     std::vector<double> jitter_;
     std::vector<StimulusRecord> history_;
+    int searchRunOD_ = 0;  // stimuli in a row that began the blind-spot search of that eye
+    int searchRunOS_ = 0;
     int64_t lastReleaseUs_ = INT64_MIN / 2;
     double rtShiftMs_ = 0, rtMu_ = 0, rtSigma_ = 0;
     bool rtNormal_ = false;

@@ -22,7 +22,12 @@ received and sent is logged with its time in seconds since the start.
 
 Patient:
   --seed N                 random seed (default 1); the same seed and bytes give the same answers
-  --eye od|os|both         side of the blind spot: od right (default), os left, both sides
+  --eye od|os|both         the eye at the perimeter, whose blind spot answers: od right
+                           (default), os left, or a blind spot on both sides. The workstation
+                           does not say which eye it examines; its blind-spot search, which
+                           lights that eye's candidate points in a fixed order, does: the
+                           patient takes the eye of every search that begins (logged)
+  --fixed-eye              keep the eye of --eye whatever the workstation searches
   --threshold L            workstation level seen half the time at a normal point (default 30);
                            a larger level is a dimmer stimulus
   --slope L                threshold falls by L levels per degree of eccentricity (default 0.03)
@@ -128,7 +133,8 @@ int main(int argc, char** argv) {
             else if (v == "os" || v == "OS") pc.side = lv::sim::BlindSpotSide::Left;
             else if (v == "both") pc.side = lv::sim::BlindSpotSide::Both;
             else usage("--eye takes od, os or both");
-        } else if (opt == "--threshold") pc.baseLevel = number(opt, value());
+        } else if (opt == "--fixed-eye") pc.followEye = false;
+        else if (opt == "--threshold") pc.baseLevel = number(opt, value());
         else if (opt == "--slope") pc.eccentricitySlope = number(opt, value());
         else if (opt == "--jitter") pc.thresholdJitter = number(opt, value());
         else if (opt == "--fos-sigma") pc.fosSigma = number(opt, value());

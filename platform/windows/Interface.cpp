@@ -1,4 +1,4 @@
-#include "platform/Interface.h"
+#include "platform/windows/Interface.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -83,10 +83,10 @@ void prepareInterface() {
     useRussian();
 }
 
-void fitFontToText(QWidget* w, const QString& text, double points, int room) {
+void fitFontToText(QWidget* w, const QString& text, double points, int room, double minPoints) {
     QFont f = w->font();
     f.setPointSizeF(points);
-    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(text) > room) f.setPointSizeF(f.pointSizeF() - 0.5);
+    while (f.pointSizeF() > minPoints && QFontMetrics(f).horizontalAdvance(text) > room) f.setPointSizeF(f.pointSizeF() - 0.5);
     w->setFont(f);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/RadioGroup.h"
+#include "platform/windows/RadioGroup.h"
 
 #include <QGridLayout>
 #include <QRadioButton>

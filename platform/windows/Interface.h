@@ -24,9 +24,9 @@ bool useRussian();
 void prepareInterface();
 
 // Gives w its font at `points`, or the largest size below it, in half points, at which text is
-// at most `room` pixels wide (never below 6 points): a caption longer than its control was
+// at most `room` pixels wide (never below `minPoints`): a caption longer than its control was
 // designed for is drawn smaller instead of cut.
-void fitFontToText(QWidget* w, const QString& text, double points, int room);
+void fitFontToText(QWidget* w, const QString& text, double points, int room, double minPoints = 6);
 
 // The month names of the calendar's title and month menu begin with a capital, as the system's
 // calendar writes them ("Декабрь 2026"), now and after every change of page.
