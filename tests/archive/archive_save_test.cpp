@@ -761,8 +761,11 @@ TEST(DataSource, DescribedFromTheStringThenFromItsConfiguration) {
     }
     EXPECT_EQ(plat::describeDataSource(QStringLiteral("DRIVER={SQLite3};Database=/x.db")).lockWaitMs(), 100000)
         << "the driver's own wait";
-    if (saved.isNull()) qunsetenv("ODBCINI");
-    else qputenv("ODBCINI", saved);
+    if (saved.isNull()) {
+        qunsetenv("ODBCINI");
+    } else {
+        qputenv("ODBCINI", saved);
+    }
 }
 
 // The two buttons and the two guard timers, on the virtual clock.

@@ -1312,7 +1312,9 @@ TEST(PdfReport, LineBreaksInConclusionsStartNewLinesOnEverySheet) {
         RecordingPrinter p(0, &pdf);
         ASSERT_EQ(PrintReport(p, {true, true}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
         ASSERT_EQ(p.docs.size(), 1u);
-        if (landscape) EXPECT_GE(p.sheets, 1) << "the conclusions go on to a further sheet";
+        if (landscape) {
+            EXPECT_GE(p.sheets, 1) << "the conclusions go on to a further sheet";
+        }
         const plat::RecordingCanvas& c = *p.docs[0];
         const int h = reportLayout().LegendLineHeight;
         for (const QString& eye : {QStringLiteral("ОД"), QStringLiteral("ОС")}) {
