@@ -5,8 +5,9 @@
 #include "platform/Db.h"
 #include "platform/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QRegularExpression>
 #include <QtGlobal>
 
 namespace lv {
@@ -66,8 +67,44 @@ bool takeSaveTurn(plat::Db& db, int waitMs, bool* busy) {
             db.setLastError(QStringLiteral("another save kept the archive for %1 ms").arg(waitMs));
             return false;
         }
-        QThread::msleep(20);
+        db.pauseInWait(20);
     }
+}
+
+QString failureCause(const plat::Db& db) {
+    const QString& s = db.failureSubject();
+    switch (db.lastFailure()) {
+    case plat::DbFailure::None:
+    case plat::DbFailure::Busy: return QString();
+    case plat::DbFailure::MissingFile: return QStringLiteral("нет файла архива «%1»").arg(s);
+    case plat::DbFailure::NoDataSource: return QStringLiteral("не настроен источник данных «%1»").arg(s);
+    case plat::DbFailure::Unreachable: return QStringLiteral("сервер архива не отвечает");
+    case plat::DbFailure::LinkLost: return QStringLiteral("связь с архивом прервалась");
+    case plat::DbFailure::DiskFull: return QStringLiteral("на диске архива нет места");
+    case plat::DbFailure::ReadOnly: return QStringLiteral("архив открыт только для чтения");
+    case plat::DbFailure::NoPermission: return QStringLiteral("нет прав на запись в архив");
+    case plat::DbFailure::CannotOpen:
+        return s.isEmpty() ? QStringLiteral("архив не открывается")
+                           : QStringLiteral("не открывается файл архива «%1» или нет прав на запись в его папку").arg(s);
+    case plat::DbFailure::IoError: return QStringLiteral("сбой чтения или записи диска");
+    case plat::DbFailure::Corrupt:
+        return s.isEmpty() ? QStringLiteral("архив повреждён") : QStringLiteral("файл архива «%1» повреждён").arg(s);
+    case plat::DbFailure::NotADatabase: return QStringLiteral("файл «%1» не является архивом").arg(s);
+    case plat::DbFailure::NoTable: {
+        // PostgreSQL names the table in lower case.
+        QString table = s;
+        for (const QString& t : archiveTableNames())
+            if (t.compare(s, Qt::CaseInsensitive) == 0) table = t;
+        return QStringLiteral("в архиве нет таблицы %1").arg(table);
+    }
+    case plat::DbFailure::Other: break;
+    }
+    // The database's own words, without the layers' names around them.
+    QString text = db.lastError();
+    text.remove(QRegularExpression(QStringLiteral("\\s*QODBC: [^\\n]*$")));
+    text.remove(QRegularExpression(QStringLiteral("^(\\[[^\\]]*\\])+")));
+    text = text.simplified();
+    return text.isEmpty() ? QString() : QStringLiteral("ответ базы данных: %1").arg(text);
 }
 
 ArchiveSave::ArchiveSave(ArchiveSaveBindings b, QString dataSource)
@@ -141,10 +178,12 @@ void ArchiveSave::step(SaveStep s, plat::Db& db) {
 SaveOutcome ArchiveSave::fail(plat::Db& db, SaveStep s, const QString& message, bool busy) {
     const QString detail = db.lastError();
     busy = busy || db.lastFailureWasBusy();
+    // The step's own message first, its cause on the line below.
+    const QString cause = busy ? QString() : failureCause(db);
     db.rollback();
     db.close();
     qWarning("archive save failed at step %d: %s", static_cast<int>(s), qPrintable(detail));
-    plat::showMessage(busy ? save_msg::kBusy : message);
+    plat::showMessage(busy ? save_msg::kBusy : cause.isEmpty() ? message : message + QLatin1Char('\n') + cause);
     return SaveOutcome::Failed;
 }
 
@@ -193,6 +232,10 @@ SaveOutcome ArchiveSave::SaveToArchive() {
     }
 
     plat::Db db(dataSource_);
+    // A removed archive file is reported, not replaced by an empty one; a held archive is waited
+    // for once over the whole save, the windows painted meanwhile.
+    db.setMissingFileFails(true);
+    db.shareOneWait(whileWaiting);
     step(SaveStep::Connect, db);
     if (!db.open() || !db.beginWrite()) return fail(db, SaveStep::Connect, save_msg::kLookup);
     bool busy = false;

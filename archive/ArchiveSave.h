@@ -12,6 +12,7 @@
 #include "common/PatientRecord.h"
 #include "archive/ResultText.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -63,7 +64,8 @@ inline const QString kBusy = QStringLiteral(
 }  // namespace save_msg
 
 // How long a save waits for another workstation's save on PostgreSQL; on SQLite the data
-// source's Timeout sets the wait (the installer writes the same 10 seconds).
+// source's Timeout sets the wait (the installer writes the same 10 seconds), counted once over
+// the whole save.
 inline constexpr int kArchiveLockWaitMs = 10000;
 
 struct ArchiveSaveBindings {
@@ -107,6 +109,9 @@ public:
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<void(SaveStep, plat::Db&)> beforeStep;
     int lockWaitMs = kArchiveLockWaitMs;
+    // Runs between the tries while the save waits for the archive: the windows are repainted,
+    // the operator's input waits until the save is over.
+    std::function<void()> whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     const QString& dataSource() const { return dataSource_; }
     void setDataSource(const QString& s) { dataSource_ = s; }
 
@@ -146,6 +151,10 @@ bool readEyeRow(plat::Db& db, uint8_t eye, qint64 key, StoredEyeRow& row, QStrin
 // several match. nullopt when there is
 // none, or with *failed set when the lookup could not run.
 std::optional<qint64> findExistingPatient(plat::Db& db, const PatientRecord& patient, bool* failed);
+
+// The cause of the database failure the connection last met, in the operator's words; empty
+// when the database told none.
+QString failureCause(const plat::Db& db);
 
 // Takes the save's turn in the archive on PostgreSQL: a lock of the transaction, waited for up to
 // waitMs. False with *busy set when another save kept it, with *busy clear when the database

@@ -231,7 +231,10 @@ int PatientListReader::count() const {
 // again once.
 template <class Read>
 bool PatientListReader::withLink(Read read) {
-    if (!db_) db_ = std::make_unique<plat::Db>(dataSource_);
+    if (!db_) {
+        db_ = std::make_unique<plat::Db>(dataSource_);
+        db_->setMissingFileFails(true);
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) db_->close();
         if (db_->open() && read()) return true;
@@ -422,6 +425,7 @@ std::optional<std::vector<PatientListRow>> PatientListReader::at(int offset, int
 
 bool deletePatient(const QString& dataSource, const QVariant& patientKey) {
     plat::Db db(dataSource);
+    db.setMissingFileFails(true);
     const bool opened = db.open();
     plat::DbQuery q(db);
     return opened && q.exec(QStringLiteral("delete from LorvaneName where LORVANENAM=?"), {patientKey});
@@ -431,6 +435,7 @@ bool deletePatient(const QString& dataSource, const QVariant& patientKey) {
 
 std::optional<std::vector<RecordListRow>> listRecords(const QString& dataSource, int32_t patientId) {
     plat::Db db(dataSource);
+    db.setMissingFileFails(true);
     const bool opened = db.open();
     plat::DbQuery q(db);
     if (!opened ||
@@ -452,6 +457,7 @@ StoredLoad loadStoredExamination(const QString& dataSource, const RecordListRow&
     StoredEyeRow os, od;
     {
         plat::Db db(dataSource);
+        db.setMissingFileFails(true);
         if (!db.open() || !readEyeRow(db, kEyeOS, e.keyOS, os) || !readEyeRow(db, kEyeOD, e.keyOD, od))
             return StoredLoad::Failed;
     }
@@ -462,6 +468,10 @@ StoredLoad loadStoredExamination(const QString& dataSource, const RecordListRow&
     e.dateText = archiveCellText(record.saveData);
     e.methodOS = os.typeMeas;
     e.methodOD = od.typeMeas;
+    // The save stores an empty conclusion as a single blank.
+    auto conclusion = [](const QString& stored) { return stored.trimmed().isEmpty() ? QString() : stored; };
+    e.conclusionOS = conclusion(os.comment);
+    e.conclusionOD = conclusion(od.comment);
     ExamState& s = e.snapshot;
     s = base;
     s.deviceType = kDeviceFull;
@@ -502,6 +512,7 @@ void copyStoredResults(const StoredExamination& e, ResultSet& os, ResultSet& od)
 bool deleteStoredExamination(const QString& dataSource, const RecordListRow& row) {
     // The record row and the two eye rows that only it names go together, or nothing goes.
     plat::Db db(dataSource);
+    db.setMissingFileFails(true);
     bool ok = db.open() && db.begin();
     if (ok) {
         plat::DbQuery q(db);

@@ -3,7 +3,8 @@
 // surname search, a patient's stored examinations, one stored examination decoded, and the
 // deletions. Each call opens its own short-lived connection to the data source (the patient list
 // keeps one while it is open); values from the operator travel only as parameters. The windows
-// show what these return and report failures.
+// show what these return and report failures. A removed archive file is such a failure: no call
+// leaves an empty archive in its place.
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -128,6 +129,7 @@ struct StoredExamination {
     int32_t keyOD = 0, keyOS = 0;
     QString dateText;
     QString methodOS, methodOD;  // each eye's method caption
+    QString conclusionOS, conclusionOD;  // as typed, line breaks kept; empty when none was
     ExamState snapshot;          // the stored figures of both eyes on the full device type
     ResultSet resultsOS{}, resultsOD{};
 };

@@ -8,9 +8,11 @@
 //  - the key the database gave a new row is read from that very insert (RETURNING on PostgreSQL,
 //    last_insert_rowid() of this connection on SQLite), never as the largest key of the table.
 // Values always travel as bound parameters ("?" placeholders); no caller text becomes SQL.
+#include <QDeadlineTimer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,39 @@ namespace plat {
 
 enum class DbEngine { Unknown, Sqlite, Postgres };
 
+// What a data source names before anything connects: its driver, its file and its lock wait, the
+// attributes of the string before those of the data source's configuration.
+struct DataSourceInfo {
+    QString name;                  // the data source's name; empty for a string without one
+    QString driver;                // as the string or the data source names it
+    QString database;              // its Database attribute (an SQLite source: the archive file)
+    std::optional<int> timeoutMs;  // its Timeout attribute
+    bool sqlite = false;           // the SQLite ODBC driver serves it
+    // How long the driver waits for another connection's lock: the Timeout, or the driver's own
+    // 100 seconds without one.
+    int lockWaitMs() const;
+};
+DataSourceInfo describeDataSource(const QString& source);
+
+// Why the last statement or connection failed, as far as the database tells.
+enum class DbFailure {
+    None,
+    Busy,          // another connection held the database beyond the wait
+    MissingFile,   // the SQLite file is not there (subject: the file)
+    NoDataSource,  // no data source of that name is configured (subject: the name)
+    Unreachable,   // the database server does not answer
+    LinkLost,      // the connection went away
+    DiskFull,
+    ReadOnly,      // the database takes no writes (file, disk or server)
+    NoPermission,
+    CannotOpen,    // the file or its journal cannot be opened (subject: the file)
+    IoError,
+    Corrupt,       // (subject: the file)
+    NotADatabase,  // (subject: the file)
+    NoTable,       // (subject: the table)
+    Other,
+};
+
 class Db {
 public:
     // dataSource: a data source name ("Lorvane"), optionally followed by ";KEY=VALUE" attributes
@@ -29,6 +64,17 @@ public:
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
+
+    // Before open(): an SQLite data source whose file is missing fails to open (MissingFile)
+    // instead of the driver creating an empty database there.
+    void setMissingFileFails(bool fails) { missingFileFails_ = fails; }
+    // Before open(): the waits for another connection's lock are counted together, from open()
+    // over every statement of the connection, up to the data source's own wait (an SQLite
+    // source's Timeout), and whileWaiting runs between the tries, so the caller's windows stay
+    // painted. Without this each statement waits on its own, inside the driver.
+    void shareOneWait(std::function<void()> whileWaiting);
+    // A pause in a wait of the caller's own: whileWaiting as above, then ms milliseconds.
+    void pauseInWait(int ms);
 
     bool open();
     void close();
@@ -63,12 +109,19 @@ public:
 
     QString lastError() const { return lastError_; }
     void setLastError(const QString& e) { lastError_ = e; }
+    // After a failure: its kind, and the file, table or data source it names.
+    DbFailure lastFailure() const { return failure_; }
+    const QString& failureSubject() const { return subject_; }
+    const DataSourceInfo& dataSourceInfo() const { return info_; }
     const QString& connectionName() const { return connName_; }
 
 private:
     friend class DbQuery;
     bool endTransaction(bool commit);
     void setError(const QSqlError& e);
+    void setFailure(DbFailure f, const QString& subject = {});
+    // After a failed statement: true (having paused) when it is to be tried again.
+    bool keepWaiting();
     QString dataSource_;
     QString connName_;
     QString lastError_;
@@ -77,6 +130,13 @@ private:
     bool explicitTransaction_ = false;  // begun and ended by statements, not by the driver
     bool keyFailure_ = false;
     bool busy_ = false;
+    DbFailure failure_ = DbFailure::None;
+    QString subject_;
+    DataSourceInfo info_;
+    bool missingFileFails_ = false;
+    bool sharedWait_ = false;
+    std::function<void()> whileWaiting_;
+    QDeadlineTimer waitEnds_;
 };
 
 // One statement on a Db, forward-only.
@@ -108,6 +168,7 @@ public:
 
 private:
     void fail();
+    void notOpen();
     Db& db_;
     std::unique_ptr<QSqlQuery> q_;
     QString lastError_;

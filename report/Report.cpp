@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -54,12 +55,19 @@ void RegradeByReactionTime(ResultSet& results) {
 
 namespace {
 
-// A conclusion as long as a clinician writes it, in lines no wider than `width`: broken at blanks,
-// and a word wider than a line broken after a hyphen or where it must be.
-QStringList wrapLines(const QString& text, int width, const std::function<int(const QString&)>& measure) {
-    QStringList lines;
+// Line breaks as an edit or a paste brings them: CR LF, or one of LF, CR, VT, FF, NEL and the
+// Unicode line and paragraph separators.
+const QRegularExpression& lineBreaks() {
+    static const QRegularExpression re(QStringLiteral("\\r\\n|\\v"));
+    return re;
+}
+
+// One paragraph in lines no wider than `width`: broken at blanks, and a word wider than a line
+// broken after a hyphen or where it must be.
+void wrapParagraph(const QString& text, int width, const std::function<int(const QString&)>& measure,
+                   QStringList& lines) {
     QString line;
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& word : QString(text).replace(QLatin1Char('\t'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
         if (measure(joined) <= width) {
             line = joined;
@@ -77,13 +85,26 @@ QStringList wrapLines(const QString& text, int width, const std::function<int(co
         }
     }
     if (!line.isEmpty()) lines << line;
+}
+
+// A conclusion as long as a clinician writes it, in lines no wider than `width`; each line break
+// typed or pasted into it starts a new line, and an empty one keeps its place.
+QStringList wrapLines(const QString& text, int width, const std::function<int(const QString&)>& measure) {
+    QStringList lines;
+    QStringList paragraphs = text.split(lineBreaks());
+    while (!paragraphs.isEmpty() && paragraphs.last().trimmed().isEmpty()) paragraphs.removeLast();
+    for (const QString& paragraph : paragraphs) {
+        const qsizetype before = lines.size();
+        wrapParagraph(paragraph, width, measure, lines);
+        if (lines.size() == before) lines << QString();
+    }
     return lines;
 }
 
 // A row of the legend as it stands when it fits its column, else wrapped; an empty row keeps its
 // place.
 QStringList columnLines(const QString& text, int width, const std::function<int(const QString&)>& measure) {
-    if (measure(text) <= width) return {text};
+    if (!text.contains(lineBreaks()) && measure(text) <= width) return {text};
     QStringList lines = wrapLines(text, width, measure);
     if (lines.isEmpty()) lines << QString();
     return lines;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -266,7 +267,9 @@ TFormPatientData::TFormPatientData(QWidget* parent) : QDialog(parent) {
     setObjectName("FormPatientData");
     setWindowTitle(QStringLiteral("Данные пациента из архива"));
     choosePrinter = [this] { return ReportPrinterAsChosen(this, records().PrintPatient); };
-    setFixedSize(909, 440);
+    // Taller than the two charts and their panels need: each eye's stored conclusion has a box
+    // across its panel.
+    setFixedSize(909, 530);
     imageOS_ = QImage(kArchiveImageWidth, kArchiveImageHeight, QImage::Format_RGB32);
     imageOD_ = QImage(kArchiveImageWidth, kArchiveImageHeight, QImage::Format_RGB32);
     imageOS_.fill(Qt::white);
@@ -287,21 +290,21 @@ TFormPatientData::TFormPatientData(QWidget* parent) : QDialog(parent) {
         for (int k = 0; k < 4; ++k) fl[size_t(k)] = label(view, QString(), fx[k], fy[k], 26, 16);
         (eye == kEyeOS ? Label50 : Label51) = label(view, QString(), 330, 288, 30, 16);
         auto* panel = buildEyePanel(this, eye);
-        panel->setGeometry(x, 319, 367, 119);
+        panel->setGeometry(x, 319, 367, 209);
     }
     Image1->setPixmap(QPixmap::fromImage(imageOS_));
     Image2->setPixmap(QPixmap::fromImage(imageOD_));
 
     auto* date = new QWidget(this);
     date->setObjectName("PanelDate");
-    date->setGeometry(740, 2, 167, 436);
+    date->setGeometry(740, 2, 167, 526);
     DBGrid1 = makeGrid(date, {QStringLiteral("Дата сохранения")}, {115});
     DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setGeometry(4, 4, 159, 190);
+    DBGrid1->setGeometry(4, 4, 159, 280);
     // The save date must show whole; 115 pixels do not hold it in every system font.
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { DBGrid1DblClick(); });
-    int y = 202;
+    int y = 292;
     auto field = [&](const QString& caption, QLabel*& value) {
         label(date, caption, 4, y);
         value = label(date, QString(), 4, y + 14, 159, 16);
@@ -336,8 +339,8 @@ TFormPatientData::TFormPatientData(QWidget* parent) : QDialog(parent) {
     connect(SpeedButtonClose, &QPushButton::clicked, this, [this] { SpeedButtonCloseClick(); });
 
     // Below the visible client area.
-    Label52 = label(this, QString(), 0, 460, 80, 16);
-    Label53 = label(this, QString(), 90, 460, 80, 16);
+    Label52 = label(this, QString(), 0, 550, 80, 16);
+    Label53 = label(this, QString(), 90, 550, 80, 16);
 }
 
 QWidget* TFormPatientData::buildEyePanel(QWidget* parent, uint8_t eye) {
@@ -348,11 +351,19 @@ QWidget* TFormPatientData::buildEyePanel(QWidget* parent, uint8_t eye) {
     (left ? TypeMeasurmentLeft : TypeMeasurmentRight) = label(p, QString(), 110, 2, 253, 16);
 
     auto* rel = new QGroupBox(QStringLiteral("Достоверность"), p);
-    rel->setGeometry(4, 20, 104, 44);
+    rel->setGeometry(4, 20, 104, 96);
     (left ? Label21 : Label23) = label(rel, QString(), 8, 20, 88, 16);
+    // The conclusion typed for the eye, under the figures and across the panel.
     auto* add = new QGroupBox(QStringLiteral("Дополнение"), p);
-    add->setGeometry(4, 68, 104, 48);
-    (left ? Label22 : Label24) = label(add, QString(), 8, 20, 88, 16);
+    add->setGeometry(4, 120, 359, 86);
+    auto* conclusion = new QPlainTextEdit(add);
+    conclusion->setObjectName(left ? "Label22" : "Label24");
+    conclusion->setGeometry(6, 18, 347, 62);
+    conclusion->setReadOnly(true);
+    conclusion->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    conclusion->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    conclusion->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    (left ? Label22 : Label24) = conclusion;
 
     auto* legend = new QGroupBox(p);
     legend->setGeometry(112, 20, 251, 96);
@@ -479,6 +490,11 @@ void TFormPatientData::ShowEyeHeader(uint8_t eye, const QString& method) {
 void TFormPatientData::FormActivate() {
     for (auto* set : {&CountsOS, &CountsOD, &PercentsOS, &PercentsOD})
         for (QLabel* l : *set) l->clear();
+    // No conclusion beside the empty charts: the last one loaded may be another patient's.
+    Label22->clear();
+    Label24->clear();
+    records().ArchivePatient.conclusionOS.clear();
+    records().ArchivePatient.conclusionOD.clear();
     drawCharts(false);
     // Printing waits for an examination of this patient: the window's sets may still hold one
     // of another patient.
@@ -525,6 +541,11 @@ void TFormPatientData::DBGrid1DblClick() {
     recordOD_ = e.keyOD;
     recordOS_ = e.keyOS;
     R.ArchivePatient.dateText = e.dateText;
+    // The stored conclusions, shown and printed as the main window's print has them.
+    R.ArchivePatient.conclusionOS = e.conclusionOS;
+    R.ArchivePatient.conclusionOD = e.conclusionOD;
+    for (auto [box, text] : {std::pair{Label22, e.conclusionOS}, std::pair{Label24, e.conclusionOD}})
+        box->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     Label52->setText(QString::number(e.keyOD));
     Label53->setText(QString::number(e.keyOS));
     R.ArchiveSnapshot = e.snapshot;

@@ -20,6 +20,7 @@ class QCalendarWidget;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -122,8 +123,10 @@ public:
     QLabel* TypeMeasurmentRight;
     QLabel* Label21;  // reliability, left
     QLabel* Label23;  // reliability, right
-    QLabel* Label22;
-    QLabel* Label24;
+    // The stored conclusions in the boxes "Дополнение": left eye, right eye. Read-only, line
+    // breaks kept, a scroll bar when a conclusion is longer than the box.
+    QPlainTextEdit* Label22;
+    QPlainTextEdit* Label24;
     std::array<QLabel*, 4> CountsOS{};      // Label6..Label9
     std::array<QLabel*, 4> CountsOD{};      // Label16..Label19
     std::array<QLabel*, 4> PercentsOS{};    // Label34..Label37

@@ -8,6 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -429,19 +434,24 @@ TEST_P(ArchiveSaveTest, FailureAtEachStepLeavesTheArchiveUnchanged) {
         auto first = makeSave();
         ASSERT_EQ(first->SaveToArchive(), SaveOutcome::Saved);  // some rows to keep
     }
-    struct Case { const char* what; SaveStep at; bool drop; const char* table; bool newPatient; QString message; };
+    // The step's message, and its cause on a second line.
+    struct Case { const char* what; SaveStep at; bool drop; const char* table; bool newPatient; QString message; QString cause; };
+    const QString lost = QStringLiteral("связь с архивом прервалась");
+    const QString noTable = QStringLiteral("в архиве нет таблицы %1");
     const Case cases[] = {
-        {"unreachable data source", SaveStep::Connect, false, nullptr, true, save_msg::kLookup},
-        {"no LorvaneName", SaveStep::Lookup, false, "LorvaneName", true, save_msg::kLookup},
-        {"no LorvaneDataOD", SaveStep::WriteOD, false, "LorvaneDataOD", true, save_msg::kWriteOD},
-        {"no LorvaneDataOS", SaveStep::WriteOS, false, "LorvaneDataOS", true, save_msg::kWriteOS},
-        {"no LorvaneRecord", SaveStep::InsertRecord, false, "LorvaneRecord", true, save_msg::kInsertRecord},
-        {"link lost before the lookup", SaveStep::Lookup, true, nullptr, true, save_msg::kLookup},
-        {"link lost before OD", SaveStep::WriteOD, true, nullptr, true, save_msg::kWriteOD},
-        {"link lost before OS", SaveStep::WriteOS, true, nullptr, true, save_msg::kWriteOS},
-        {"link lost before the patient", SaveStep::InsertPatient, true, nullptr, true, save_msg::kInsertPatient},
-        {"link lost before the record", SaveStep::InsertRecord, true, nullptr, false, save_msg::kInsertRecord},
-        {"link lost before the commit", SaveStep::Commit, true, nullptr, true, save_msg::kCommit},
+        {"unreachable data source", SaveStep::Connect, false, nullptr, true, save_msg::kLookup,
+         QStringLiteral("не настроен источник данных «NoSuchLorvaneSource»")},
+        {"no LorvaneName", SaveStep::Lookup, false, "LorvaneName", true, save_msg::kLookup, noTable.arg("LorvaneName")},
+        {"no LorvaneDataOD", SaveStep::WriteOD, false, "LorvaneDataOD", true, save_msg::kWriteOD, noTable.arg("LorvaneDataOD")},
+        {"no LorvaneDataOS", SaveStep::WriteOS, false, "LorvaneDataOS", true, save_msg::kWriteOS, noTable.arg("LorvaneDataOS")},
+        {"no LorvaneRecord", SaveStep::InsertRecord, false, "LorvaneRecord", true, save_msg::kInsertRecord,
+         noTable.arg("LorvaneRecord")},
+        {"link lost before the lookup", SaveStep::Lookup, true, nullptr, true, save_msg::kLookup, lost},
+        {"link lost before OD", SaveStep::WriteOD, true, nullptr, true, save_msg::kWriteOD, lost},
+        {"link lost before OS", SaveStep::WriteOS, true, nullptr, true, save_msg::kWriteOS, lost},
+        {"link lost before the patient", SaveStep::InsertPatient, true, nullptr, true, save_msg::kInsertPatient, lost},
+        {"link lost before the record", SaveStep::InsertRecord, true, nullptr, false, save_msg::kInsertRecord, lost},
+        {"link lost before the commit", SaveStep::Commit, true, nullptr, true, save_msg::kCommit, lost},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -464,7 +474,7 @@ TEST_P(ArchiveSaveTest, FailureAtEachStepLeavesTheArchiveUnchanged) {
         EXPECT_EQ(save->SaveToArchive(), SaveOutcome::Failed);
         EXPECT_TRUE(save->holdsUnsaved()) << "the examination still waits to be saved";
         EXPECT_TRUE(reached);
-        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_EQ(messages.texts(), QStringList{c.message + QLatin1Char('\n') + c.cause});
         if (c.table) {
             ASSERT_TRUE(archive->exec(QStringLiteral("alter table Hidden rename to %1").arg(QLatin1String(c.table))));
         }
@@ -582,8 +592,181 @@ TEST_P(ArchiveSaveTest, ASaveKeptWaitingPastTheWaitSaysTheArchiveIsBusy) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// An archive held by another connection (another program's write transaction on SQLite, another
+// workstation's save on PostgreSQL) is waited for once over the whole save, up to the data
+// source's wait, with the window repainted meanwhile; then the save says the archive is busy and
+// writes nothing. Let go during the wait, the archive takes the save at once. On the real clock:
+// only what is guaranteed is judged, with room for a loaded machine.
+TEST_P(ArchiveSaveTest, AHeldArchiveIsWaitedForOnceWhileTheWindowIsPainted) {
+    const int waitMs = 2000;
+    QString source = archive->dataSource();
+    if (GetParam() == Engine::Sqlite) source.replace(QStringLiteral("Timeout=10000"), QStringLiteral("Timeout=%1").arg(waitMs));
+    struct Painted : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    } window;
+    window.resize(200, 100);
+    window.show();
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, &window, [&] { window.update(); });
+    repaint.start(50);
+    struct Case { const char* what; QString hold; bool letGo; };
+    const QString turn = QStringLiteral("select pg_advisory_xact_lock(1280267862, hashtext(coalesce(current_schema(), '')))");
+    const std::vector<Case> cases = GetParam() == Engine::Sqlite
+                                        ? std::vector<Case>{{"immediate", QStringLiteral("begin immediate"), false},
+                                                            {"exclusive", QStringLiteral("begin exclusive"), false},
+                                                            {"exclusive, let go", QStringLiteral("begin exclusive"), true}}
+                                        : std::vector<Case>{{"another save", turn, false}, {"another save, let go", turn, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        const QString before = archive->dump();
+        if (GetParam() == Engine::Postgres) {
+            ASSERT_TRUE(archive->admin().begin());
+        }
+        ASSERT_TRUE(archive->exec(c.hold)) << archive->admin().lastError().toStdString();
+        ArchiveSave save(exam.bindings(), source);
+        save.lockWaitMs = waitMs;
+        save.markUnsaved();
+        auto letGo = [&] {
+            if (GetParam() == Engine::Postgres) {
+                archive->admin().rollback();
+            } else {
+                archive->exec(QStringLiteral("rollback"));
+            }
+        };
+        if (c.letGo) QTimer::singleShot(waitMs / 4, &window, letGo);
+        window.paints = 0;
+        QElapsedTimer t;
+        t.start();
+        const SaveOutcome outcome = save.SaveToArchive();
+        const qint64 waited = t.elapsed();
+        EXPECT_GE(window.paints, 2) << "the window is painted while the save waits";
+        if (c.letGo) {
+            EXPECT_EQ(outcome, SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_LT(waited, waitMs) << "the save goes on as soon as the archive is free";
+            continue;
+        }
+        EXPECT_EQ(outcome, SaveOutcome::Failed);
+        EXPECT_EQ(messages.texts(), QStringList{save_msg::kBusy});
+        EXPECT_GE(waited, waitMs - 20) << "the whole wait";
+        EXPECT_LT(waited, 2 * waitMs) << "one wait over the whole save, not one for each statement";
+        EXPECT_TRUE(save.holdsUnsaved());
+        letGo();
+        EXPECT_EQ(archive->dump(), before);
+    }
+}
+
+// A save that fails says why on a second line below the step's message: a removed archive file
+// (left removed: no empty archive takes its place), a full disk, an archive open only for reading.
+// Nothing stored changes and the examination waits for the next save, which stores it.
+TEST_P(ArchiveSaveTest, AFailedSaveSaysItsCause) {
+    {
+        auto first = makeSave();
+        ASSERT_EQ(first->SaveToArchive(), SaveOutcome::Saved);
+    }
+    const QString database = QRegularExpression(QStringLiteral("Database=([^;]*)")).match(archive->dataSource()).captured(1);
+    struct Case {
+        const char* what;
+        bool sqliteOnly;
+        SaveStep at;
+        QString statement;  // on the save's own connection, before the step
+        QString source;     // the save's data source, when not the archive's own
+        QString message, cause;
+    };
+    const QString file = QDir::toNativeSeparators(database);
+    // A server that takes no writes (a standby's): every transaction of the connection reads only.
+    QString readOnly = archive->dataSource();
+    readOnly.replace(QLatin1Char('}'), QStringLiteral(";set default_transaction_read_only to on}"));
+    const Case cases[] = {
+        {"archive file removed", true, SaveStep::Connect, QString(), QString(), save_msg::kLookup,
+         QStringLiteral("нет файла архива «%1»").arg(file)},
+        {"disk full", true, SaveStep::WriteOD, QStringLiteral("pragma max_page_count = %1"), QString(), save_msg::kWriteOD,
+         QStringLiteral("на диске архива нет места")},
+        {"read-only", false, SaveStep::WriteOD, GetParam() == Engine::Sqlite ? QStringLiteral("pragma query_only = 1") : QString(),
+         GetParam() == Engine::Sqlite ? QString() : readOnly, save_msg::kWriteOD, QStringLiteral("архив открыт только для чтения")},
+    };
+    for (const Case& c : cases) {
+        if (c.sqliteOnly && GetParam() != Engine::Sqlite) continue;
+        SCOPED_TRACE(c.what);
+        exam.setPatient(QStringLiteral("Сидоров"), QStringLiteral("Олег"), 1971, QStringLiteral("М"));
+        const QString before = archive->dump();
+        const bool removed = c.at == SaveStep::Connect;
+        if (removed) {
+            archive->admin().close();
+            ASSERT_TRUE(QFile::rename(database, database + QStringLiteral(".away")));
+        }
+        auto save = makeSave();
+        if (!c.source.isEmpty()) save->setDataSource(c.source);
+        save->beforeStep = [&](SaveStep s, plat::Db& db) {
+            if (s != c.at || c.statement.isEmpty()) return;
+            QString sql = c.statement;
+            if (sql.contains(QLatin1String("%1"))) {
+                plat::DbQuery q(db);
+                ASSERT_TRUE(q.exec(QStringLiteral("pragma page_count"), {}) && q.next());
+                sql = sql.arg(q.value(0).toLongLong());
+            }
+            ASSERT_TRUE(db.exec(sql)) << db.lastError().toStdString();
+        };
+        messages.shown.clear();
+        save->markUnsaved();
+        EXPECT_EQ(save->SaveToArchive(), SaveOutcome::Failed);
+        EXPECT_EQ(messages.texts(), QStringList{c.message + QLatin1Char('\n') + c.cause});
+        EXPECT_TRUE(save->holdsUnsaved());
+        if (removed) {
+            EXPECT_FALSE(QFileInfo::exists(database)) << "no empty archive in the removed one's place";
+            ASSERT_TRUE(QFile::rename(database + QStringLiteral(".away"), database));
+            ASSERT_TRUE(archive->admin().open());
+        }
+        EXPECT_EQ(archive->dump(), before);
+        messages.shown.clear();
+        EXPECT_EQ(makeSave()->SaveToArchive(), SaveOutcome::Saved) << messages.texts().join("; ").toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveSaveTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return std::string(engineName(info.param)); });
+
+// What the connection reads of a data source before it connects: the attributes of the string
+// first, then the data source's configuration (the driver, the file, the lock wait).
+TEST(DataSource, DescribedFromTheStringThenFromItsConfiguration) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QFile before(qEnvironmentVariable("ODBCINI"));
+        if (before.open(QIODevice::ReadOnly)) f.write(before.readAll() + "\n");
+        f.write("[LorvaneDescribed]\nDriver=SQLite3\nDatabase=/srv/Data/Lorvane.db\nTimeout=2500\n");
+    }
+    const QByteArray saved = qgetenv("ODBCINI");
+    qputenv("ODBCINI", ini.toLocal8Bit());
+    struct Case { QString source; bool sqlite; QString name, database; std::optional<int> timeout; };
+    const Case cases[] = {
+        {QStringLiteral("DRIVER={SQLite3};Database=/tmp/a;b.db;Timeout=700"), true, QString(), QStringLiteral("/tmp/a"), 700},
+        {QStringLiteral("DRIVER={SQLite3};Database={/tmp/a;b.db}"), true, QString(), QStringLiteral("/tmp/a;b.db"), std::nullopt},
+        {QStringLiteral("LorvaneDescribed"), true, QStringLiteral("LorvaneDescribed"), QStringLiteral("/srv/Data/Lorvane.db"), 2500},
+        {QStringLiteral("LorvaneDescribed;Timeout=300;Database=/x.db"), true, QStringLiteral("LorvaneDescribed"), QStringLiteral("/x.db"), 300},
+        {QStringLiteral("DRIVER={PostgreSQL Unicode};Servername=/run;Database=lorvane"), false, QString(), QStringLiteral("lorvane"), std::nullopt},
+        {QStringLiteral("NoSuchLorvaneSource"), false, QStringLiteral("NoSuchLorvaneSource"), QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const plat::DataSourceInfo info = plat::describeDataSource(c.source);
+        EXPECT_EQ(info.sqlite, c.sqlite);
+        EXPECT_EQ(info.name, c.name);
+        EXPECT_EQ(info.database, c.database);
+        EXPECT_EQ(info.timeoutMs, c.timeout);
+    }
+    EXPECT_EQ(plat::describeDataSource(QStringLiteral("DRIVER={SQLite3};Database=/x.db")).lockWaitMs(), 100000)
+        << "the driver's own wait";
+    if (saved.isNull()) {
+        qunsetenv("ODBCINI");
+    } else {
+        qputenv("ODBCINI", saved);
+    }
+}
 
 // The two buttons and the two guard timers, on the virtual clock.
 TEST(ArchiveSaveGuards, ButtonsHiddenDuringAndTenSecondsAfterEverySave) {
@@ -629,7 +812,7 @@ TEST(ArchiveSaveGuards, ButtonsHiddenDuringAndTenSecondsAfterEverySave) {
     save.setDataSource(QStringLiteral("NoSuchLorvaneSource"));
     save.SaveButtonClick();
     vc.advance(20);
-    EXPECT_EQ(messages.texts(), QStringList{save_msg::kLookup});
+    EXPECT_EQ(messages.texts(), QStringList{save_msg::kLookup + QStringLiteral("\nне настроен источник данных «NoSuchLorvaneSource»")});
     vc.advance(9990);
     EXPECT_EQ(exam.buttonsShown.back(), true);
     EXPECT_EQ(exam.buttonsShown.size(), 4u);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -108,7 +109,8 @@ struct SavedExam {
     MainTimers timers;
     ArchiveSave::Keys keys;
 
-    SavedExam(const QString& source, const QString& surname, int seed, const QString& when) {
+    SavedExam(const QString& source, const QString& surname, int seed, const QString& when,
+              const QString& conclusionOD = {}, const QString& conclusionOS = {}) {
         state.deviceType = kDeviceFull;
         state.odComplete = state.osComplete = 1;
         state.currentMethodCaption = QStringLiteral("Центральное поле зрения");
@@ -129,8 +131,8 @@ struct SavedExam {
         patient.birthYear = 1950;
         patient.sex = QStringLiteral("М");
         ArchiveSave save(ArchiveSaveBindings{state, patient, StoredResults{fullOD, fullOS, shortOD, shortOS}, timers,
-                                             [surname] { return PatientBoxTexts{surname, QStringLiteral("Иван"), QStringLiteral("Петрович"),
-                                                                                QStringLiteral("К-17"), {}, {}}; },
+                                             [=] { return PatientBoxTexts{surname, QStringLiteral("Иван"), QStringLiteral("Петрович"),
+                                                                          QStringLiteral("К-17"), conclusionOD, conclusionOS}; },
                                              [](bool) {}},
                          source);
         save.now = [when] { return QDateTime::fromString(when, Qt::ISODate); };
@@ -575,6 +577,20 @@ INSTANTIATE_TEST_SUITE_P(Engines, ArchiveWindows, ::testing::Values(Engine::Sqli
 // "ПЕЧАТЬ ОТЧЁТА" clicked as the operator would, on a workstation without a printer: the print
 // choice, the files written and the messages. Printing reads nothing more from the archive than
 // the load, so one engine is enough.
+// The archive file removed while the program runs: the patient list says it cannot open the
+// archive and leaves no empty archive in its place, for the next save to fail on.
+TEST_P(ArchiveWindows, ARemovedArchiveFileIsNotReplacedByAnEmptyOne) {
+    if (GetParam() != Engine::Sqlite) GTEST_SKIP() << "an archive file is SQLite's";
+    const QString file = db->dir.filePath("Lorvane.db");
+    db->admin->close();
+    ASSERT_TRUE(QFile::remove(file));
+    arc->show();
+    EXPECT_EQ(msgs.texts(), QStringList{"Ошибка отрытия базы"});
+    EXPECT_EQ(arc->rowCount(), 0);
+    arc->hide();
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 class ArchivePrint : public ArchiveWindows {
 public:
     lvtest::ChoiceGuard choice;
@@ -662,6 +678,62 @@ TEST_P(ArchivePrint, WithoutAChoiceTheButtonAsksOnceThenWritesBesideTheLastFile)
         EXPECT_TRUE(text.contains(QStringLiteral("Иванов Иван Петрович"))) << text.toStdString();
         EXPECT_TRUE(lvtest::pdfText(live).contains(QStringLiteral("Петрова")));
     }
+    arc->hide();
+}
+
+// The stored conclusions of both eyes show in their eyes' boxes as they were typed, line breaks
+// and all, and the print has them on lines of their own as the main window's print has them; a
+// patient opened next, whose examination has none, shows none.
+TEST_P(ArchivePrint, TheStoredConclusionsShowInTheWindowAndPrint) {
+    const QString od = QStringLiteral("ОД1: Концентрическое сужение до 20°, рекомендовано повторное исследование.\n"
+                                      "ОД2: Относительная скотома.");
+    const QString os = QStringLiteral("ОС1: Норма.\r\nОС2: Сужение в нижневисочном секторе.");
+    SavedExam e(db->source, "Иванов", 1, "2026-03-02T11:30:00", od, os);
+    SavedExam other(db->source, "Петров", 2, "2026-03-03T09:00:00");
+    arc->show();
+    const QString file = stored("conclusions.pdf");
+    onPrintDialog = [&](QPrintDialog& d) { return lvtest::printToFile(file)(d); };
+    auto load = [&] {
+        const QPoint at = data->DBGrid1->visualItemRect(data->DBGrid1->item(0, 0)).center();
+        QTest::mouseClick(data->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(data->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+    };
+    openPatient("Иванов", [&] {
+        EXPECT_TRUE(data->Label22->toPlainText().isEmpty());
+        load();
+        EXPECT_EQ(data->Label22->toPlainText(), QStringLiteral("ОС1: Норма.\nОС2: Сужение в нижневисочном секторе."));
+        EXPECT_EQ(data->Label24->toPlainText(), od);
+        EXPECT_TRUE(data->Label22->isReadOnly());
+        EXPECT_TRUE(data->Label24->isVisibleTo(data.get()));
+        const QString dir = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + "/renders";
+        QDir().mkpath(dir);
+        data->grab().save(dir + "/stored-examination-conclusions.png");
+        msgs.shown.clear();
+        QTest::mouseClick(data->SpeedButtonPrint, Qt::LeftButton);
+    });
+    ASSERT_EQ(msgs.texts(), QStringList{report_msg::kFileWritten.arg(file)});
+    EXPECT_EQ(records().PrintPatient.conclusionOD, od);
+    EXPECT_EQ(records().PrintPatient.conclusionOS, os);
+    const int dpi = lastPrinterChoice().resolution;
+    PdfReportPrinter size(stored("size.pdf"), dpi);
+    const int W = size.pageWidth(), H = size.pageHeight();
+    const QString osText = lvtest::pdfTextIn(file, dpi, QRect(0, 0, W / 2, H));
+    const QString odText = lvtest::pdfTextIn(file, dpi, QRect(W / 2, 0, W - W / 2, H));
+    if (osText.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    for (const auto& [text, marks] : {std::pair{osText, QStringList{"ОС1: Норма.", "ОС2: Сужение"}},
+                                      std::pair{odText, QStringList{"ОД1: Концентрическое", "ОД2: Относительная скотома."}}}) {
+        for (const QString& mark : marks)
+            EXPECT_TRUE(text.contains(QRegularExpression("(^|\\n)\\s*" + QRegularExpression::escape(mark))))
+                << mark.toStdString() << " begins no line:\n" << text.toStdString();
+    }
+
+    openPatient("Петров", [&] {
+        EXPECT_TRUE(data->Label22->toPlainText().isEmpty()) << "no conclusion of the patient before";
+        EXPECT_TRUE(data->Label24->toPlainText().isEmpty());
+        load();
+        EXPECT_TRUE(data->Label24->toPlainText().isEmpty()) << "none was typed";
+        EXPECT_TRUE(records().ArchivePatient.conclusionOD.isEmpty());
+    });
     arc->hide();
 }
 

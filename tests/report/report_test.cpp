@@ -1280,6 +1280,81 @@ TEST(PdfReport, EveryPageHoldsALongNameAndLongConclusionsInsideTheirColumns) {
     }
 }
 
+// Conclusions typed or pasted with line breaks, portrait and landscape: every break starts a new
+// line in the eye's column, on the first sheet and on the sheets that continue it, an empty line
+// keeps its place, and no break is drawn into a line. The pages are kept under renders/.
+TEST(PdfReport, LineBreaksInConclusionsStartNewLinesOnEverySheet) {
+    MessagesGuard g;
+    const QString renders = QString::fromLocal8Bit(qgetenv("LORVANE_BINARY_DIR")) + QStringLiteral("/renders");
+    QDir().mkpath(renders);
+    Fixture f;
+    for (int i = 0; i < 40; ++i) f.sets.ResultsOS[i] = f.sets.ResultsOD[i] = graded(uint8_t(1 + i % 4));
+    // Each paragraph opens with a mark of its own; the breaks as an edit, a paste or another
+    // system brings them, one of them an empty line.
+    const QString breaks[] = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r"),
+                              QStringLiteral("\n\n"), QString(QChar(0x2029)), QStringLiteral("\n")};
+    auto conclusion = [&](const QString& eye) {
+        QString text;
+        for (int k = 0; k < 7; ++k) {
+            if (k > 0) text += breaks[k - 1];
+            text += QStringLiteral("%1-%2: ").arg(eye).arg(k + 1) + conclusionOf(eye.toLower() + QString::number(k), 40 + 60 * k);
+        }
+        return text;
+    };
+    f.patient.conclusionOD = conclusion(QStringLiteral("ОД"));
+    f.patient.conclusionOS = conclusion(QStringLiteral("ОС"));
+    for (const QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        const bool landscape = orientation == QPageLayout::Landscape;
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        const QString path = renders + (landscape ? QStringLiteral("/breaks-landscape.pdf") : QStringLiteral("/breaks-portrait.pdf"));
+        QFile::remove(path);
+        PdfReportPrinter pdf(path, 150, QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
+        RecordingPrinter p(0, &pdf);
+        ASSERT_EQ(PrintReport(p, {true, true}, f.snap, f.patient, f.sets), ReportOutcome::Printed);
+        ASSERT_EQ(p.docs.size(), 1u);
+        if (landscape) {
+            EXPECT_GE(p.sheets, 1) << "the conclusions go on to a further sheet";
+        }
+        const plat::RecordingCanvas& c = *p.docs[0];
+        const int h = reportLayout().LegendLineHeight;
+        for (const QString& eye : {QStringLiteral("ОД"), QStringLiteral("ОС")}) {
+            SCOPED_TRACE(eye.toStdString());
+            const MeridianAnchors& a = eye == QStringLiteral("ОД") ? reportLayout().LegendAnchorsOD : reportLayout().LegendAnchorsOS;
+            const QString& text = eye == QStringLiteral("ОД") ? f.patient.conclusionOD : f.patient.conclusionOS;
+            // The eye's conclusion lines in the order drawn; a line higher than the one before
+            // is on the next sheet.
+            std::vector<Op> lines;
+            bool started = false;
+            for (const Op& op : c.opsNamed("textOut")) {
+                if (op.args[0] != a.legendLeft) continue;
+                started = started || op.text.startsWith(eye + QStringLiteral("-1:"));
+                if (started && text.contains(op.text.trimmed()) && !op.text.trimmed().isEmpty()) lines.push_back(op);
+            }
+            ASSERT_FALSE(lines.empty());
+            QString printed;
+            for (const Op& op : lines) {
+                EXPECT_FALSE(op.text.contains(QRegularExpression(QStringLiteral("\\v")))) << "a break drawn into a line";
+                printed += op.text + QLatin1Char(' ');
+            }
+            EXPECT_TRUE(printed.simplified() == text.simplified()) << "every word printed, in order";
+            for (int k = 1; k <= 7; ++k) {
+                const QString mark = QStringLiteral("%1-%2:").arg(eye).arg(k);
+                const auto at = std::find_if(lines.begin(), lines.end(), [&](const Op& op) { return op.text.startsWith(mark); });
+                ASSERT_NE(at, lines.end()) << mark.toStdString() << " does not begin a line";
+                if (at == lines.begin()) continue;
+                const int gap = at->args[1] - std::prev(at)->args[1];
+                if (gap < 0) continue;  // the first line of a further sheet
+                EXPECT_EQ(gap, (k == 5 ? 2 : 1) * h) << mark.toStdString() << ": the empty line keeps its place";
+            }
+            if (landscape) {
+                int sheets = 1;
+                for (size_t i = 1; i < lines.size(); ++i) sheets += lines[i].args[1] < lines[i - 1].args[1];
+                EXPECT_GE(sheets, 2) << "the eye's conclusion goes on past its first sheet";
+            }
+        }
+    }
+}
+
 // A surname as long as the edit takes gives a file name longer than the file system takes: it is
 // shortened at the end of the name, the date, time and number kept, and the report is written.
 TEST(PrintChoice, ALongNameGivesAFileNameTheFileSystemTakes) {
