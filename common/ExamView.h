@@ -67,7 +67,7 @@ public:
     virtual void LoadMethodPoints() = 0;
 
     // An examination has started (true) or ended for good (false): the tool-bar actions that
-    // rewrite the live state (save, "Новый", the archive's "Принять", print) follow it.
+    // rewrite the live state (save, "Новый", the archive's "Принять", print, "Адм.") follow it.
     virtual void ExaminationRunning(bool running) = 0;
 };
 

@@ -292,12 +292,7 @@ void TFormMain::TimerBreakTimer() {
     SpeedButtonExitClick();
 }
 
-void TFormMain::SpeedButton17Click() {
-    if (!MayExit()) return;
-    FormDeactivate();
-    exitConfirmed_ = true;
-    close();
-}
+void TFormMain::SpeedButton17Click() { SpeedButtonExitClick(); }
 
 void TFormMain::FormDestroy() {
     FormDeactivate();
